@@ -1,0 +1,147 @@
+#include "audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <array>
+#include <atomic>
+#include <map>
+#include <vector>
+
+#include "event_log.h"
+#include "log.h"
+
+namespace eng {
+
+namespace {
+
+const char* loopWord(bool loop) { return loop ? "loop" : "once"; }
+
+// Keys and channel numbers shared by both backends.
+class AudioBase : public Audio {
+public:
+  explicit AudioBase(EventLog* log) : log_(log) {}
+  int masterVolume() const override { return volume_; }
+
+protected:
+  void note(const std::string& line) {
+    if (log_) log_->add(line);
+  }
+  std::string keyOf(SoundId id) const {
+    return id.value > 0 && std::size_t(id.value) <= keys_.size() ? keys_[id.value - 1] : "?";
+  }
+  EventLog* log_;
+  std::vector<std::string> keys_;
+  int volume_ = 1;
+};
+
+class SilentAudio final : public AudioBase {
+public:
+  using AudioBase::AudioBase;
+  SoundId load(const std::string& key, const std::string&) override {
+    keys_.push_back(key);
+    return SoundId{int(keys_.size())};
+  }
+  Channel play(SoundId sound, bool loop) override {
+    if (!sound) return {};
+    Channel c{++lastChannel_};
+    note("sound play " + keyOf(sound) + " " + loopWord(loop) + " " + std::to_string(c.value));
+    return c;
+  }
+  void stop(Channel channel) override {
+    if (channel) note("sound stop " + std::to_string(channel.value));
+  }
+  void setMasterVolume(int volume) override {
+    volume_ = volume ? 1 : 0;
+    note("volume " + std::to_string(volume_));
+  }
+
+private:
+  std::int64_t lastChannel_ = 0;
+};
+
+// Mixer channels are reused; each keeps a generation count that the mixer
+// bumps when a sound on it ends, so an old handle never stops a newer sound.
+constexpr int kMaxChannels = 256;
+std::array<std::atomic<std::uint32_t>, kMaxChannels> gGeneration{};
+void onChannelFinished(int ch) {
+  if (ch >= 0 && ch < kMaxChannels) gGeneration[ch].fetch_add(1);
+}
+
+class MixerAudio final : public AudioBase {
+public:
+  explicit MixerAudio(EventLog* log) : AudioBase(log) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+      eng::log("no audio device, running silent");
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+      if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) return;
+    }
+    open_ = true;
+    Mix_Init(MIX_INIT_MP3);
+    Mix_AllocateChannels(32);
+    Mix_ChannelFinished(onChannelFinished);
+  }
+  ~MixerAudio() override {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    Mix_ChannelFinished(nullptr);
+    for (Mix_Chunk* c : chunks_) {
+      if (c) Mix_FreeChunk(c);
+    }
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  SoundId load(const std::string& key, const std::string& path) override {
+    keys_.push_back(key);
+    Mix_Chunk* c = open_ ? Mix_LoadWAV(path.c_str()) : nullptr;
+    if (open_ && !c) eng::log("sound missing: " + path);
+    chunks_.push_back(c);
+    return SoundId{int(keys_.size())};
+  }
+  Channel play(SoundId sound, bool loop) override {
+    if (!sound) return {};
+    Mix_Chunk* chunk = chunks_[sound.value - 1];
+    int ch = chunk ? Mix_PlayChannel(-1, chunk, loop ? -1 : 0) : -1;
+    if (ch < 0 && chunk) {
+      const int n = Mix_AllocateChannels(-1);
+      if (n < kMaxChannels) Mix_AllocateChannels(std::min(n * 2, kMaxChannels));
+      ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    }
+    Channel handle{++serial_};
+    if (playing_.size() > 512) {
+      std::erase_if(playing_, [](const auto& e) { return gGeneration[e.second.first].load() != e.second.second; });
+    }
+    if (ch >= 0) playing_[handle.value] = {ch, gGeneration[ch].load()};
+    note("sound play " + keyOf(sound) + " " + loopWord(loop) + " " + std::to_string(handle.value));
+    return handle;
+  }
+  void stop(Channel channel) override {
+    if (!channel) return;
+    note("sound stop " + std::to_string(channel.value));
+    auto it = playing_.find(channel.value);
+    if (it == playing_.end()) return;
+    auto [ch, gen] = it->second;
+    playing_.erase(it);
+    if (gGeneration[ch].load() == gen) Mix_HaltChannel(ch);
+  }
+  void setMasterVolume(int volume) override {
+    volume_ = volume ? 1 : 0;
+    if (open_) Mix_MasterVolume(volume_ ? MIX_MAX_VOLUME : 0);
+    note("volume " + std::to_string(volume_));
+  }
+
+private:
+  bool open_ = false;
+  std::vector<Mix_Chunk*> chunks_;
+  std::map<std::int64_t, std::pair<int, std::uint32_t>> playing_;
+  std::int64_t serial_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Audio> makeMixerAudio(EventLog* log) { return std::make_unique<MixerAudio>(log); }
+std::unique_ptr<Audio> makeSilentAudio(EventLog* log) { return std::make_unique<SilentAudio>(log); }
+
+}  // namespace eng

@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace eng {
+
+class EventLog;
+
+struct SoundId {
+  int value = 0;
+  explicit operator bool() const { return value != 0; }
+};
+
+// A playing sound. Stopping a channel whose sound has ended, or whose mixer
+// channel now plays something else, does nothing.
+struct Channel {
+  std::int64_t value = 0;
+  explicit operator bool() const { return value != 0; }
+};
+
+// Sounds are loaded whole under a key; each play takes a free channel.
+// Having no audio device is not an error: the game then runs silent.
+class Audio {
+public:
+  virtual ~Audio() = default;
+  virtual SoundId load(const std::string& key, const std::string& path) = 0;
+  virtual Channel play(SoundId sound, bool loop) = 0;
+  virtual void stop(Channel channel) = 0;
+  virtual void setMasterVolume(int volume) = 0;  // 0 or 1
+  virtual int masterVolume() const = 0;
+};
+
+// The real mixer (SDL_mixer). Falls back to the silent "dummy" driver when
+// no device opens.
+std::unique_ptr<Audio> makeMixerAudio(EventLog* log);
+// No device at all: keeps every call in the event log. Channels count up from 1.
+std::unique_ptr<Audio> makeSilentAudio(EventLog* log);
+
+}  // namespace eng

@@ -1,0 +1,193 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "clock.h"
+#include "timers.h"
+
+namespace eng {
+
+class Assets;
+class Display;
+struct TouchEvent;
+struct CollisionEvent;
+
+struct Color {
+  unsigned char r = 255, g = 255, b = 255, a = 255;
+};
+
+struct Size {
+  double w = 0, h = 0;
+};
+
+struct Point {
+  double x = 0, y = 0;
+};
+
+enum class ObjectKind { Group, Image, Text, Sprite, Button, Rect };
+
+// A named run of frames of a sprite sheet. Frames count from 1.
+// loopCount 0 loops forever; n plays the run n times and rests on its last frame.
+struct SpriteSequence {
+  std::string name;
+  int start = 1;
+  int count = 1;
+  Ms time = 1000;
+  int loopCount = 0;
+};
+
+// An image cut into equal frames, left to right, then top to bottom.
+struct SpriteSheet {
+  std::string file;
+  int frameWidth = 0;
+  int frameHeight = 0;
+  int frameCount = 0;
+};
+
+// Everything drawn on the stage: groups, images, text, sprites, push buttons
+// and plain rectangles. Positions are the centre, in content units of the
+// parent; rotation is in degrees clockwise; a negative xScale mirrors the
+// object about its centre. Removed objects stay valid as handles: they are
+// detached, drawn nowhere, take no touches and lose their physics body.
+class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
+public:
+  DisplayObject(Display& display, ObjectKind kind, OwnerId owner)
+      : kind(kind), owner(owner), display_(&display) {}
+  DisplayObject(const DisplayObject&) = delete;
+  DisplayObject& operator=(const DisplayObject&) = delete;
+
+  const ObjectKind kind;
+  const OwnerId owner;
+  std::string name;
+  std::string tag;  // collision tag
+
+  double x = 0, y = 0;
+  double xScale = 1, yScale = 1;
+  double rotation = 0;
+  double alpha = 1;
+  double width = 0, height = 0;  // unscaled size in content units
+
+  // Touch handler; returns true when it handled the touch.
+  std::function<bool(const TouchEvent&)> onTouch;
+  // Collision handler of the object's physics body.
+  std::function<void(const CollisionEvent&)> onCollision;
+
+  // Image and button art; a button shows `pressedImage` while held.
+  std::string image;
+  std::string pressedImage;
+  std::function<void()> onRelease;  // push buttons act when a touch ends on them
+  bool pressed = false;
+
+  // Text.
+  std::string text;
+  std::string font;
+  double fontSize = 0;
+  Color color;
+  bool embossed = false;
+
+  // Rectangles.
+  Color fill;
+
+  // Groups.
+  const std::vector<std::shared_ptr<DisplayObject>>& children() const { return children_; }
+  DisplayObject* parent() const { return parent_; }
+
+  bool removed() const { return removed_; }
+  void removeSelf();
+  void toFront();
+
+  // Sprites.
+  SpriteSheet sheet;
+  std::vector<SpriteSequence> sequences;
+  void play();
+  void pause();
+  void setSequence(const std::string& sequenceName);  // rests on its first frame
+  int frame() const;                                    // current frame, from 1
+  bool isPlaying() const;
+  const std::string& sequence() const { return sequence_; }
+
+  // Physics link, kept by the physics world.
+  int bodySlot = -1;
+
+private:
+  friend class Display;
+  const SpriteSequence* currentSequence() const;
+  Ms spriteElapsed() const;
+
+  Display* display_;
+  DisplayObject* parent_ = nullptr;
+  std::vector<std::shared_ptr<DisplayObject>> children_;
+  bool removed_ = false;
+  std::string sequence_;
+  bool playing_ = false;
+  Ms playStart_ = 0;
+  Ms pausedElapsed_ = 0;
+};
+
+using Obj = std::shared_ptr<DisplayObject>;
+
+// A transform from an object's local space to content space.
+struct Transform {
+  double a = 1, b = 0, c = 0, d = 1;  // columns (a,b) and (c,d)
+  double tx = 0, ty = 0;
+  double alpha = 1;
+  Point apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+};
+
+// The display list. Each scene has a layer of its own beneath everything;
+// every other object is drawn above the layers in the order of its creation,
+// within its parent group.
+class Display {
+public:
+  Display(const Clock& clock, Assets& assets);
+  ~Display();
+
+  const Clock& clock() const { return clock_; }
+  Assets& assets() { return assets_; }
+
+  DisplayObject& root() { return *root_; }
+  DisplayObject& layers() { return *layers_; }
+
+  Obj newGroup(OwnerId owner, DisplayObject* parent = nullptr);
+  // Natural size when `size` is empty.
+  Obj newImage(OwnerId owner, const std::string& file, std::optional<Size> size = {},
+               DisplayObject* parent = nullptr);
+  Obj newText(OwnerId owner, const std::string& text, const std::string& font, double fontSize,
+              Color color, bool embossed = true, DisplayObject* parent = nullptr);
+  Obj newSprite(OwnerId owner, const SpriteSheet& sheet, std::vector<SpriteSequence> sequences,
+                DisplayObject* parent = nullptr);
+  Obj newButton(OwnerId owner, const std::string& normal, const std::string& pressed, Size size,
+                std::function<void()> onRelease, DisplayObject* parent = nullptr);
+  Obj newRect(OwnerId owner, Size size, Color fill, DisplayObject* parent = nullptr);
+
+  void insert(DisplayObject& parent, const Obj& child);  // moves a child to the top of parent
+  void remove(DisplayObject& obj);
+  void removeOwner(OwnerId owner);  // removes every object the owner still has
+
+  // Changing a text object's string also changes its size.
+  void setText(DisplayObject& obj, const std::string& text);
+
+  static Transform worldTransform(const DisplayObject& obj);
+  static bool visible(const DisplayObject& obj);  // alpha > 0 along the parent chain
+  static bool contains(const DisplayObject& obj, Point content);
+
+  // Every live object, front to back (the order touches are tested in).
+  std::vector<DisplayObject*> frontToBack();
+  // Calls fn for every live object that the owner made.
+  void forEachOwned(OwnerId owner, const std::function<void(DisplayObject&)>& fn);
+
+private:
+  Obj make(ObjectKind kind, OwnerId owner, DisplayObject* parent);
+  void detach(DisplayObject& obj);
+
+  const Clock& clock_;
+  Assets& assets_;
+  Obj root_;    // holds the layers first, then everything else
+  Obj layers_;  // the scenes' own layers
+  std::vector<std::weak_ptr<DisplayObject>> all_;
+};
+
+}  // namespace eng

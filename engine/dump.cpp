@@ -1,0 +1,44 @@
+#include <sstream>
+
+#include "engine.h"
+#include "launch.h"
+
+namespace eng {
+
+namespace {
+std::string num(double v) {
+  StateDump d;
+  d.set("", v);
+  return d.values().front().second;
+}
+}  // namespace
+
+std::string dumpJson(Engine& engine) {
+  std::ostringstream out;
+  const std::string& current = engine.scenes.current();
+  out << "{\"time\": " << engine.clock.now() << ", \"scene\": " << StateDump::quote(current) << ", \"objects\": {";
+  bool first = true;
+  if (Scene* scene = engine.scenes.scene(current)) {
+    engine.display.forEachOwned(scene->id(), [&](DisplayObject& o) {
+      if (o.name.empty()) return;
+      out << (first ? "" : ", ") << StateDump::quote(o.name) << ": {\"x\": " << num(o.x) << ", \"y\": " << num(o.y)
+          << ", \"alpha\": " << num(o.alpha) << ", \"xScale\": " << num(o.xScale) << ", \"yScale\": " << num(o.yScale)
+          << ", \"rotation\": " << num(o.rotation) << "}";
+      first = false;
+    });
+  }
+  out << "}, \"state\": {";
+  first = true;
+  if (SceneModule* m = engine.scenes.module(current)) {
+    StateDump state;
+    m->publish(state);
+    for (const auto& [name, json] : state.values()) {
+      out << (first ? "" : ", ") << StateDump::quote(name) << ": " << json;
+      first = false;
+    }
+  }
+  out << "}}";
+  return out.str();
+}
+
+}  // namespace eng

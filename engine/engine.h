@@ -1,0 +1,70 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "assets.h"
+#include "audio.h"
+#include "clock.h"
+#include "display.h"
+#include "event_log.h"
+#include "input.h"
+#include "physics.h"
+#include "random.h"
+#include "scenes.h"
+#include "services.h"
+#include "stage_frame.h"
+#include "system.h"
+#include "timers.h"
+#include "tweens.h"
+
+namespace eng {
+
+// The parts of the platform layer, wired together, and the frame.
+//
+// The order of work inside a frame is fixed, and this is the one place that
+// says it:
+//   1. the clock moves to the frame's time;
+//   2. input: the backend delivers the touches and keys that arrived;
+//   3. timers due by now fire (due-time order, then creation order);
+//   4. tweens advance and finished ones run their completion callbacks;
+//   5. the physics world steps one frame and reports its contacts;
+//   6. the backend draws the frame (the headless one only when it is saved).
+class Engine {
+public:
+  struct Options {
+    std::string assetDir = Assets::besideExecutable();
+    bool silent = false;  // no audio device at all
+    int pixelWidth = 960, pixelHeight = 640;
+  };
+  explicit Engine(const Options& options);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  Clock clock;
+  EventLog events{clock};
+  Assets assets;
+  Display display{clock, assets};
+  Timers timers{clock};
+  Tweens tweens{clock};
+  Input input{display};
+  Physics physics;
+  System system;
+  Random random;
+  WallClock wallClock{clock};
+  StageFrame stage;
+  std::unique_ptr<Audio> audio;
+  std::unique_ptr<GameServices> services;
+  Scenes scenes{*this};
+
+  // Steps 1 to 5 of a frame; `deliverInput` is step 2.
+  void frame(const std::function<void()>& deliverInput = {});
+  // Runs frames until the clock reaches `ms` (or the application ends).
+  void runUntil(Ms ms);
+
+  void resize(int pixelWidth, int pixelHeight) { stage = StageFrame::fit(pixelWidth, pixelHeight); }
+  // Runs fn on the next frame, owned by the application (services' callbacks).
+  void defer(std::function<void()> fn) { timers.after(0, 0, std::move(fn)); }
+};
+
+}  // namespace eng

@@ -1,0 +1,150 @@
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "engine.h"
+#include "launch.h"
+#include "log.h"
+#include "renderer.h"
+
+namespace eng {
+
+namespace {
+
+// The virtual wall clock starts here unless --wallclock says otherwise:
+// 2026-01-01 00:00:00 UTC.
+constexpr long long kDefaultWallclock = 1767225600;
+
+bool readFile(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  out = s.str();
+  return true;
+}
+
+// Draws only the frames that are saved: the software renderer is slow.
+class OffscreenCamera {
+public:
+  OffscreenCamera(Engine& engine, int w, int h) : engine_(engine) {
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface_) sdl_ = SDL_CreateSoftwareRenderer(surface_);
+    if (sdl_) renderer_ = std::make_unique<Renderer>(sdl_, engine.assets);
+  }
+  ~OffscreenCamera() {
+    renderer_.reset();
+    if (sdl_) SDL_DestroyRenderer(sdl_);
+    if (surface_) SDL_FreeSurface(surface_);
+  }
+  bool shoot(const std::string& file) {
+    if (!renderer_) return false;
+    renderer_->draw(engine_.display.root(), engine_.stage, engine_.scenes.fadeAlpha());
+    return renderer_->savePng(engine_.stage, file);
+  }
+
+private:
+  Engine& engine_;
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* sdl_ = nullptr;
+  std::unique_ptr<Renderer> renderer_;
+};
+
+void deliver(Engine& engine, const ScriptedInput& ev) {
+  if (ev.isKey) {
+    engine.input.key(ev.key, ev.keyPhase);
+  } else {
+    engine.input.touch(ev.touchPhase, ev.touchId, ev.x, ev.y);
+  }
+}
+
+}  // namespace
+
+int runHeadless(const LaunchOptions& o, const Boot& boot) {
+  std::vector<ScriptedInput> script;
+  if (!o.inputFile.empty()) {
+    std::string text, error;
+    if (!readFile(o.inputFile, text)) {
+      std::fprintf(stderr, "tunnel-gunner: cannot read input script %s\n", o.inputFile.c_str());
+      return 2;
+    }
+    if (!parseInputScript(text, script, error)) {
+      std::fprintf(stderr, "tunnel-gunner: %s: %s\n", o.inputFile.c_str(), error.c_str());
+      return 2;
+    }
+  }
+
+  Engine::Options eo;
+  eo.silent = true;
+  eo.pixelWidth = o.width;
+  eo.pixelHeight = o.height;
+  Engine engine(eo);
+  engine.wallClock.makeVirtual(o.wallclock.value_or(kDefaultWallclock));
+  if (!o.dataDir.empty()) engine.system.setDocumentsFolder(o.dataDir);
+
+  auto shots = o.screenshots;
+  auto dumps = o.dumps;
+  auto byTime = [](const auto& a, const auto& b) { return a.first < b.first; };
+  std::stable_sort(shots.begin(), shots.end(), byTime);
+  std::stable_sort(dumps.begin(), dumps.end(), byTime);
+  Ms end = o.runFor.value_or(0);
+  for (auto& s : shots) end = std::max(end, s.first);
+  for (auto& d : dumps) end = std::max(end, d.first);
+  if (!o.runFor && shots.empty() && dumps.empty()) end = 10000;
+
+  std::unique_ptr<OffscreenCamera> camera;
+  if (!shots.empty()) camera = std::make_unique<OffscreenCamera>(engine, o.width, o.height);
+
+  boot(engine, o);
+  engine.system.dispatch(SystemEvent::ApplicationStart);
+
+  int status = 0;
+  std::size_t nextInput = 0, nextShot = 0, nextDump = 0;
+  auto capture = [&] {
+    const Ms now = engine.clock.now();
+    for (; nextDump < dumps.size() && dumps[nextDump].first <= now; ++nextDump) {
+      std::ofstream out(dumps[nextDump].second);
+      out << dumpJson(engine) << "\n";
+      if (!out) {
+        std::fprintf(stderr, "tunnel-gunner: cannot write %s\n", dumps[nextDump].second.c_str());
+        status = 1;
+      }
+    }
+    for (; nextShot < shots.size() && shots[nextShot].first <= now; ++nextShot) {
+      if (!camera->shoot(shots[nextShot].second)) {
+        std::fprintf(stderr, "tunnel-gunner: cannot write %s\n", shots[nextShot].second.c_str());
+        status = 1;
+      }
+    }
+  };
+  auto input = [&] {
+    for (; nextInput < script.size() && script[nextInput].time <= engine.clock.now(); ++nextInput) {
+      deliver(engine, script[nextInput]);
+    }
+  };
+
+  capture();
+  while (engine.clock.now() < end && !engine.system.exitRequested()) {
+    engine.frame(input);
+    capture();
+  }
+  // Whatever was asked for after the application ended shows its last frame.
+  for (auto& d : dumps) d.first = std::min(d.first, engine.clock.now());
+  for (auto& sh : shots) sh.first = std::min(sh.first, engine.clock.now());
+  capture();
+
+  if (!o.eventsFile.empty()) {
+    std::ofstream out(o.eventsFile);
+    for (const std::string& line : engine.events.lines()) out << line << "\n";
+    if (!out) {
+      std::fprintf(stderr, "tunnel-gunner: cannot write %s\n", o.eventsFile.c_str());
+      status = 1;
+    }
+  }
+  return status;
+}
+
+}  // namespace eng

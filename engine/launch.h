@@ -1,0 +1,58 @@
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "clock.h"
+#include "input.h"
+
+namespace eng {
+
+class Engine;
+
+// What the command line asks for. Without --headless the game opens a window.
+struct LaunchOptions {
+  bool headless = false;
+  std::optional<Ms> runFor;
+  std::string dataDir;
+  std::optional<long long> wallclock;
+  std::string startScene;
+  std::string inputFile;
+  int width = 960, height = 640;
+  std::vector<std::pair<Ms, std::string>> screenshots;
+  std::vector<std::pair<Ms, std::string>> dumps;
+  std::string eventsFile;
+};
+
+// Parses the arguments after the program name; on failure returns false and
+// says why in `error`.
+bool parseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& out, std::string& error);
+
+// One line of an input script: "4500 touch began 430 300", "9000 key back up".
+struct ScriptedInput {
+  Ms time = 0;
+  bool isKey = false;
+  TouchPhase touchPhase = TouchPhase::Began;
+  int touchId = 0;
+  double x = 0, y = 0;
+  std::string key;
+  KeyPhase keyPhase = KeyPhase::Down;
+};
+bool parseInputScript(const std::string& text, std::vector<ScriptedInput>& out, std::string& error);
+
+// Starts the game the options describe. `boot` registers the scenes and runs
+// the start-up; `startScene` (from --start-scene) is then entered at time 0 in
+// place of the start-up's own routing, when the game supports that.
+using Boot = std::function<void(Engine&, const LaunchOptions&)>;
+int launch(int argc, char** argv, const Boot& boot);
+
+// The backends.
+int runHeadless(const LaunchOptions& options, const Boot& boot);
+int runWindow(const LaunchOptions& options, const Boot& boot);
+
+// The headless driver's dump of the current scene, as JSON.
+std::string dumpJson(Engine& engine);
+
+}  // namespace eng

@@ -1,0 +1,189 @@
+#include "physics.h"
+
+#include <box2d/box2d.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace eng {
+
+namespace {
+constexpr double kDegPerRad = 180.0 / std::numbers::pi;
+b2Vec2 toWorld(double x, double y) {
+  return b2Vec2(float(x / Physics::kUnitsPerMetre), float(y / Physics::kUnitsPerMetre));
+}
+b2BodyType toB2(BodyType t) {
+  switch (t) {
+    case BodyType::Static: return b2_staticBody;
+    case BodyType::Kinematic: return b2_kinematicBody;
+    case BodyType::Dynamic: return b2_dynamicBody;
+  }
+  return b2_staticBody;
+}
+}  // namespace
+
+// Box2D forbids changing the world inside its callbacks: contacts are only
+// recorded here and handed to the game after the step.
+class Physics::Listener : public b2ContactListener {
+public:
+  explicit Listener(Physics& p) : p_(p) {}
+  void BeginContact(b2Contact* c) override { record(ContactPhase::Began, c); }
+  void EndContact(b2Contact* c) override { record(ContactPhase::Ended, c); }
+
+private:
+  void record(ContactPhase phase, b2Contact* c) {
+    b2Fixture* fa = c->GetFixtureA();
+    b2Fixture* fb = c->GetFixtureB();
+    auto sa = fa->GetBody()->GetUserData().pointer;
+    auto sb = fb->GetBody()->GetUserData().pointer;
+    p_.contacts_.push_back({phase, p_.slots_[sa].obj, p_.slots_[sb].obj, int(fa->GetUserData().pointer),
+                            int(fb->GetUserData().pointer)});
+  }
+  Physics& p_;
+};
+
+Physics::Physics()
+    : world_(std::make_unique<b2World>(b2Vec2(0.0f, float(kGravity)))), listener_(std::make_unique<Listener>(*this)) {
+  world_->SetContactListener(listener_.get());
+  world_->SetAllowSleeping(false);
+}
+
+Physics::~Physics() {
+  world_->SetContactListener(nullptr);
+  for (Slot& s : slots_) {
+    if (auto o = s.obj.lock()) o->bodySlot = -1;
+  }
+}
+
+void Physics::addBody(const Obj& obj, const BodyDef& def) {
+  if (!obj || obj->removed()) return;
+  removeBody(*obj);
+  b2BodyDef bd;
+  bd.type = toB2(def.type);
+  bd.position = toWorld(obj->x, obj->y);
+  bd.angle = float(obj->rotation / kDegPerRad);
+  bd.fixedRotation = def.fixedRotation;
+  bd.bullet = def.type == BodyType::Kinematic;
+  std::size_t slot;
+  if (!freeSlots_.empty()) {
+    slot = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    slot = slots_.size();
+    slots_.emplace_back();
+  }
+  bd.userData.pointer = slot;
+  b2Body* body = world_->CreateBody(&bd);
+  for (std::size_t i = 0; i < def.fixtures.size(); ++i) {
+    const FixtureDef& f = def.fixtures[i];
+    b2PolygonShape shape;
+    if (f.corners.empty()) {
+      const double hw = std::max(obj->width * std::abs(obj->xScale) / 2, 0.5);
+      const double hh = std::max(obj->height * std::abs(obj->yScale) / 2, 0.5);
+      shape.SetAsBox(float(hw / kUnitsPerMetre), float(hh / kUnitsPerMetre));
+    } else {
+      std::vector<b2Vec2> pts;
+      for (const Point& p : f.corners) pts.push_back(toWorld(p.x, p.y));
+      shape.Set(pts.data(), int(pts.size()));
+    }
+    b2FixtureDef fd;
+    fd.shape = &shape;
+    fd.density = float(f.density);
+    fd.friction = float(f.friction);
+    fd.restitution = float(f.bounce);
+    fd.isSensor = f.sensor;
+    fd.userData.pointer = i;
+    body->CreateFixture(&fd);
+  }
+  slots_[slot] = Slot{obj, body, obj->x, obj->y, obj->rotation};
+  obj->bodySlot = int(slot);
+}
+
+void Physics::destroySlot(std::size_t i) {
+  Slot& s = slots_[i];
+  if (!s.body) return;
+  world_->DestroyBody(s.body);
+  if (auto o = s.obj.lock()) o->bodySlot = -1;
+  s = Slot{};
+  freeSlots_.push_back(i);
+}
+
+void Physics::removeBody(DisplayObject& obj) {
+  if (obj.bodySlot < 0 || std::size_t(obj.bodySlot) >= slots_.size()) return;
+  destroySlot(std::size_t(obj.bodySlot));
+}
+
+bool Physics::hasBody(const DisplayObject& obj) const {
+  return obj.bodySlot >= 0 && std::size_t(obj.bodySlot) < slots_.size() && slots_[obj.bodySlot].body;
+}
+
+Point Physics::velocity(const DisplayObject& obj) const {
+  if (!hasBody(obj)) return {};
+  b2Vec2 v = slots_[obj.bodySlot].body->GetLinearVelocity();
+  return {v.x * kUnitsPerMetre, v.y * kUnitsPerMetre};
+}
+
+void Physics::setVelocity(DisplayObject& obj, Point v) {
+  if (!hasBody(obj)) return;
+  slots_[obj.bodySlot].body->SetLinearVelocity(toWorld(v.x, v.y));
+}
+
+std::size_t Physics::bodyCount() const { return slots_.size() - freeSlots_.size(); }
+
+void Physics::syncBodiesFromObjects() {
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    Slot& s = slots_[i];
+    if (!s.body) continue;
+    auto o = s.obj.lock();
+    if (!o || o->removed()) {
+      destroySlot(i);
+      continue;
+    }
+    if (o->x == s.x && o->y == s.y && o->rotation == s.rotation) continue;
+    s.body->SetTransform(toWorld(o->x, o->y), float(o->rotation / kDegPerRad));
+    s.x = o->x;
+    s.y = o->y;
+    s.rotation = o->rotation;
+  }
+}
+
+void Physics::syncObjectsFromBodies() {
+  for (Slot& s : slots_) {
+    if (!s.body || s.body->GetType() != b2_dynamicBody) continue;
+    auto o = s.obj.lock();
+    if (!o) continue;
+    const b2Vec2 p = s.body->GetPosition();
+    o->x = s.x = p.x * kUnitsPerMetre;
+    o->y = s.y = p.y * kUnitsPerMetre;
+    if (!s.body->IsFixedRotation()) o->rotation = s.rotation = s.body->GetAngle() * kDegPerRad;
+  }
+}
+
+void Physics::step(double dtMs) {
+  if (!running_) return;
+  syncBodiesFromObjects();
+  world_->Step(float(dtMs / 1000.0), 8, 3);
+  syncObjectsFromBodies();
+  dispatch();
+}
+
+void Physics::dispatch() {
+  // Handlers may add bodies, whose contacts wait for the next step.
+  std::vector<Contact> batch;
+  batch.swap(contacts_);
+  for (const Contact& c : batch) {
+    auto a = c.a.lock();
+    auto b = c.b.lock();
+    if (!a || !b) continue;
+    if (!a->removed() && a->onCollision) {
+      auto fn = a->onCollision;
+      fn(CollisionEvent{c.phase, a.get(), b.get(), c.fixtureA, c.fixtureB});
+    }
+    if (!b->removed() && b->onCollision) {
+      auto fn = b->onCollision;
+      fn(CollisionEvent{c.phase, b.get(), a.get(), c.fixtureB, c.fixtureA});
+    }
+  }
+}
+
+}  // namespace eng

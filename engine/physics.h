@@ -1,0 +1,100 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "display.h"
+
+class b2World;
+class b2Body;
+
+namespace eng {
+
+enum class BodyType { Static, Kinematic, Dynamic };
+
+// One fixture: a box of the object's size, or a polygon of corners relative
+// to the body's centre (content units, y downward).
+struct FixtureDef {
+  std::vector<Point> corners;  // empty: a box of the object's size
+  double density = 1;
+  double friction = 0.3;
+  double bounce = 0;
+  bool sensor = false;
+};
+
+struct BodyDef {
+  BodyType type = BodyType::Static;
+  std::vector<FixtureDef> fixtures{FixtureDef{}};
+  bool fixedRotation = false;
+};
+
+enum class ContactPhase { Began, Ended };
+
+// A contact of one fixture pair, as the reporting body sees it.
+struct CollisionEvent {
+  ContactPhase phase = ContactPhase::Began;
+  DisplayObject* self = nullptr;
+  DisplayObject* other = nullptr;
+  int selfFixture = 0;  // index in the body's fixture list
+  int otherFixture = 0;
+};
+
+// The physics world, Box2D underneath.
+//
+// Scale: 30 content units to the metre; gravity 19.6 m/s^2 downward, so a
+// monster that steps off a ledge 100 units above the floor lands in about
+// 0.6 s. Bodies follow their display objects: an object moved by code or by a
+// tween moves its body before the next step (waking what it touches), and
+// each step moves the display object of every dynamic body. Contacts are
+// collected during the step and handed to the bodies' collision handlers one
+// at a time after it, so a handler may move, make or remove bodies freely.
+// Sleeping is off: no body ever swallows a contact by sleeping through it.
+class Physics {
+public:
+  static constexpr double kUnitsPerMetre = 30.0;
+  static constexpr double kGravity = 19.6;  // m/s^2
+
+  Physics();
+  ~Physics();
+  Physics(const Physics&) = delete;
+  Physics& operator=(const Physics&) = delete;
+
+  void start() { running_ = true; }
+  void stop() { running_ = false; }
+  bool running() const { return running_; }
+
+  void addBody(const Obj& obj, const BodyDef& def);
+  void removeBody(DisplayObject& obj);
+  bool hasBody(const DisplayObject& obj) const;
+  Point velocity(const DisplayObject& obj) const;
+  void setVelocity(DisplayObject& obj, Point v);
+  std::size_t bodyCount() const;
+
+  // One step of `dtMs`, then the contact reports; does nothing while stopped.
+  void step(double dtMs);
+
+private:
+  struct Slot {
+    std::weak_ptr<DisplayObject> obj;
+    b2Body* body = nullptr;
+    double x = 0, y = 0, rotation = 0;  // where the body was last put
+  };
+  struct Contact {
+    ContactPhase phase;
+    std::weak_ptr<DisplayObject> a, b;
+    int fixtureA, fixtureB;
+  };
+  class Listener;
+  void syncBodiesFromObjects();
+  void syncObjectsFromBodies();
+  void dispatch();
+  void destroySlot(std::size_t i);
+
+  std::unique_ptr<b2World> world_;
+  std::unique_ptr<Listener> listener_;
+  std::vector<Slot> slots_;
+  std::vector<std::size_t> freeSlots_;
+  std::vector<Contact> contacts_;
+  bool running_ = false;
+};
+
+}  // namespace eng

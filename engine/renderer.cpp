@@ -1,0 +1,147 @@
+#include "renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "assets.h"
+
+namespace eng {
+
+namespace {
+constexpr std::size_t kTextCacheLimit = 512;
+unsigned packColor(Color c) { return unsigned(c.r) << 24 | unsigned(c.g) << 16 | unsigned(c.b) << 8 | c.a; }
+}  // namespace
+
+Renderer::~Renderer() {
+  for (auto& [k, t] : images_) {
+    if (t) SDL_DestroyTexture(t);
+  }
+  for (auto& [k, t] : texts_) {
+    if (t) SDL_DestroyTexture(t);
+  }
+}
+
+SDL_Texture* Renderer::image(const std::string& file) {
+  auto it = images_.find(file);
+  if (it != images_.end()) return it->second;
+  SDL_Surface* s = assets_.surface(file);
+  SDL_Texture* t = s ? SDL_CreateTextureFromSurface(sdl_, s) : nullptr;
+  if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  images_[file] = t;
+  return t;
+}
+
+SDL_Texture* Renderer::text(const DisplayObject& obj, Color color, int pixelSize) {
+  auto key = std::make_tuple(obj.text, obj.font, pixelSize, packColor(color));
+  auto it = texts_.find(key);
+  if (it != texts_.end()) return it->second;
+  if (texts_.size() > kTextCacheLimit) {
+    for (auto& [k, t] : texts_) {
+      if (t) SDL_DestroyTexture(t);
+    }
+    texts_.clear();
+  }
+  SDL_Texture* t = nullptr;
+  TTF_Font* f = assets_.font(obj.font, pixelSize);
+  if (f && !obj.text.empty()) {
+    SDL_Surface* s = TTF_RenderUTF8_Blended(f, obj.text.c_str(), SDL_Color{color.r, color.g, color.b, color.a});
+    if (s) {
+      t = SDL_CreateTextureFromSurface(sdl_, s);
+      SDL_FreeSurface(s);
+    }
+  }
+  if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  texts_[key] = t;
+  return t;
+}
+
+void Renderer::draw(DisplayObject& root, const StageFrame& frame, double veilAlpha) {
+  SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+  SDL_RenderClear(sdl_);
+  drawObject(root, frame);
+  if (veilAlpha > 0) {
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, Uint8(std::lround(std::clamp(veilAlpha, 0.0, 1.0) * 255)));
+    SDL_RenderFillRect(sdl_, nullptr);
+  }
+}
+
+void Renderer::drawObject(DisplayObject& obj, const StageFrame& frame) {
+  if (obj.alpha <= 0) return;
+  if (obj.kind == ObjectKind::Group) {
+    for (const Obj& c : obj.children()) drawObject(*c, frame);
+    return;
+  }
+  const Transform t = Display::worldTransform(obj);
+  if (t.alpha <= 0) return;
+  const bool flip = t.a * t.d - t.b * t.c < 0;
+  const double angle = flip ? std::atan2(-t.b, -t.a) : std::atan2(t.b, t.a);
+  const double sx = std::hypot(t.a, t.b), sy = std::hypot(t.c, t.d);
+  const Point centre = frame.toPixels({t.tx, t.ty});
+  const double w = obj.width * sx * frame.scale, h = obj.height * sy * frame.scale;
+  const SDL_FRect dst{float(centre.x - w / 2), float(centre.y - h / 2), float(w), float(h)};
+  const double degrees = angle * 180.0 / std::numbers::pi;
+  const SDL_RendererFlip flipMode = flip ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
+  const Uint8 alpha = Uint8(std::lround(std::clamp(t.alpha, 0.0, 1.0) * 255));
+
+  auto copy = [&](SDL_Texture* tex, const SDL_Rect* src, const SDL_FRect& d) {
+    if (!tex) return;
+    SDL_SetTextureAlphaMod(tex, alpha);
+    SDL_RenderCopyExF(sdl_, tex, src, &d, degrees, nullptr, flipMode);
+  };
+
+  switch (obj.kind) {
+    case ObjectKind::Image:
+      copy(image(obj.image), nullptr, dst);
+      break;
+    case ObjectKind::Button:
+      copy(image(obj.pressed && !obj.pressedImage.empty() ? obj.pressedImage : obj.image), nullptr, dst);
+      break;
+    case ObjectKind::Sprite: {
+      SDL_Texture* tex = image(obj.sheet.file);
+      if (!tex || obj.sheet.frameWidth <= 0 || obj.sheet.frameHeight <= 0) break;
+      int tw = 0, th = 0;
+      SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+      const int cols = std::max(tw / obj.sheet.frameWidth, 1);
+      const int index = obj.frame() - 1;
+      const SDL_Rect src{(index % cols) * obj.sheet.frameWidth, (index / cols) * obj.sheet.frameHeight,
+                         obj.sheet.frameWidth, obj.sheet.frameHeight};
+      copy(tex, &src, dst);
+      break;
+    }
+    case ObjectKind::Text: {
+      const int px = std::max(1, int(std::lround(obj.fontSize * frame.scale * sy)));
+      if (obj.embossed) {
+        // A dark copy up-left and a light copy down-right give the raised look.
+        const float o = float(frame.scale * 0.75);
+        copy(text(obj, Color{0, 0, 0, 160}, px), nullptr, SDL_FRect{dst.x - o, dst.y - o, dst.w, dst.h});
+        copy(text(obj, Color{255, 255, 255, 110}, px), nullptr, SDL_FRect{dst.x + o, dst.y + o, dst.w, dst.h});
+      }
+      copy(text(obj, obj.color, px), nullptr, dst);
+      break;
+    }
+    case ObjectKind::Rect: {
+      SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(sdl_, obj.fill.r, obj.fill.g, obj.fill.b, Uint8(obj.fill.a * alpha / 255));
+      SDL_RenderFillRectF(sdl_, &dst);
+      break;
+    }
+    case ObjectKind::Group:
+      break;
+  }
+}
+
+bool Renderer::savePng(const StageFrame& frame, const std::string& file) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, frame.pixelWidth, frame.pixelHeight, 32, SDL_PIXELFORMAT_ABGR8888);
+  if (!s) return false;
+  bool ok = SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ABGR8888, s->pixels, s->pitch) == 0 &&
+            IMG_SavePNG(s, file.c_str()) == 0;
+  SDL_FreeSurface(s);
+  return ok;
+}
+
+}  // namespace eng

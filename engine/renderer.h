@@ -1,0 +1,41 @@
+#pragma once
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "display.h"
+#include "stage_frame.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace eng {
+
+class Assets;
+
+// Draws the display list through an SDL renderer, window or offscreen.
+// Content units become pixels by the stage frame; the bands outside the
+// content area are drawn like the rest.
+class Renderer {
+public:
+  Renderer(SDL_Renderer* sdl, Assets& assets) : sdl_(sdl), assets_(assets) {}
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  void draw(DisplayObject& root, const StageFrame& frame, double veilAlpha);
+  // Writes what was last drawn to a PNG file; false when it could not.
+  bool savePng(const StageFrame& frame, const std::string& file);
+
+private:
+  void drawObject(DisplayObject& obj, const StageFrame& frame);
+  SDL_Texture* image(const std::string& file);
+  SDL_Texture* text(const DisplayObject& obj, Color color, int pixelSize);
+
+  SDL_Renderer* sdl_;
+  Assets& assets_;
+  std::map<std::string, SDL_Texture*> images_;
+  std::map<std::tuple<std::string, std::string, int, unsigned>, SDL_Texture*> texts_;
+};
+
+}  // namespace eng

@@ -1,0 +1,160 @@
+#include "scenes.h"
+
+#include <algorithm>
+
+#include "engine.h"
+#include "log.h"
+
+namespace eng {
+
+// ---- Scene ----
+
+Scene::Scene(Engine& engine, std::string name, OwnerId id) : engine_(engine), name_(std::move(name)), id_(id) {
+  view_ = engine_.display.newGroup(id_, &engine_.display.layers());
+}
+
+TimerId Scene::after(Ms delay, std::function<void()> fn) { return engine_.timers.after(id_, delay, std::move(fn)); }
+TimerId Scene::every(Ms period, std::function<void()> fn) { return engine_.timers.every(id_, period, std::move(fn)); }
+TweenId Scene::tween(const Obj& target, TweenTo to) { return engine_.tweens.to(id_, target, std::move(to)); }
+
+Obj Scene::group(DisplayObject* parent) { return engine_.display.newGroup(id_, parent); }
+Obj Scene::image(const std::string& file, std::optional<Size> size, DisplayObject* parent) {
+  return engine_.display.newImage(id_, file, size, parent);
+}
+Obj Scene::text(const std::string& text, const std::string& font, double size, Color color, DisplayObject* parent) {
+  return engine_.display.newText(id_, text, font, size, color, true, parent);
+}
+Obj Scene::sprite(const SpriteSheet& sheet, std::vector<SpriteSequence> sequences, DisplayObject* parent) {
+  return engine_.display.newSprite(id_, sheet, std::move(sequences), parent);
+}
+Obj Scene::button(const std::string& normal, const std::string& pressed, Size size, std::function<void()> onRelease,
+                  DisplayObject* parent) {
+  return engine_.display.newButton(id_, normal, pressed, size, std::move(onRelease), parent);
+}
+Obj Scene::rect(Size size, Color fill, DisplayObject* parent) {
+  return engine_.display.newRect(id_, size, fill, parent);
+}
+
+void Scene::endTimersAndTweens() {
+  engine_.timers.cancelOwner(id_);
+  engine_.tweens.cancelOwner(id_);
+}
+
+// ---- Scenes ----
+
+Scenes::~Scenes() {
+  // The display and timers outlive nothing here; just drop the modules.
+  for (auto& [name, e] : entries_) e.module.reset();
+}
+
+void Scenes::add(const std::string& name, SceneFactory factory) { entries_[name].factory = std::move(factory); }
+
+SceneModule* Scenes::module(const std::string& name) {
+  auto it = entries_.find(name);
+  return it == entries_.end() ? nullptr : it->second.module.get();
+}
+
+Scene* Scenes::scene(const std::string& name) {
+  auto it = entries_.find(name);
+  return it == entries_.end() ? nullptr : it->second.scene.get();
+}
+
+Scenes::Entry& Scenes::load(const std::string& name) {
+  Entry& e = entries_.at(name);
+  if (!e.module) {
+    e.scene = std::make_unique<Scene>(engine_, name, nextId_++);
+    e.created = false;
+    e.module = e.factory(*e.scene);
+  }
+  return e;
+}
+
+void Scenes::go(const std::string& name, Effect effect) {
+  if (!entries_.count(name)) {
+    log("no such scene: " + name);
+    return;
+  }
+  if (changing_ || fading_) {
+    queued_.emplace_back(name, effect);
+    return;
+  }
+  if (effect == Effect::None) {
+    change(name);
+  } else {
+    fading_ = true;
+    fadeStart_ = engine_.clock.now();
+    engine_.input.setBlocked(true);
+    if (Entry* old = entries_.count(current_) ? &entries_.at(current_) : nullptr; old && old->module) {
+      old->module->hide(Phase::Will);
+    }
+    engine_.timers.after(0, kFadeTime / 2, [this, name] { change(name); });
+    engine_.timers.after(0, kFadeTime, [this] {
+      fading_ = false;
+      engine_.input.setBlocked(false);
+      if (Entry* now = entries_.count(current_) ? &entries_.at(current_) : nullptr; now && now->module) {
+        now->module->show(Phase::Did);
+      }
+      auto queued = std::exchange(queued_, {});
+      for (auto& [n, fx] : queued) go(n, fx);
+    });
+  }
+  if (!fading_) {
+    auto queued = std::exchange(queued_, {});
+    for (auto& [n, fx] : queued) go(n, fx);
+  }
+}
+
+// The change itself. Under a fade, hide(will) came at the start of the fade
+// and show(did) comes at its end.
+void Scenes::change(const std::string& to) {
+  changing_ = true;
+  changingTo_ = to;
+  const std::string from = current_;
+  Entry* old = from.empty() ? nullptr : &entries_.at(from);
+  if (old && !old->module) old = nullptr;
+  if (old && !fading_) old->module->hide(Phase::Will);
+
+  Entry& next = load(to);
+  current_ = to;
+  engine_.events.add("scene " + to);
+  if (!next.created) {
+    next.created = true;
+    next.module->create();
+  }
+  if (next.module) next.module->show(Phase::Will);
+  if (old && old->module) {
+    old->module->hide(Phase::Did);
+    if (old->scene) old->scene->endTimersAndTweens();
+  }
+  changingTo_.clear();
+  changing_ = false;
+  if (!fading_ && next.module) next.module->show(Phase::Did);
+}
+
+void Scenes::purgeHidden() {
+  for (auto& [name, e] : entries_) {
+    if (name == current_ || name == changingTo_ || !e.module) continue;
+    unload(e);
+  }
+}
+
+void Scenes::unload(Entry& e) {
+  if (e.created) e.module->destroy();
+  if (e.scene) {
+    e.scene->endTimersAndTweens();
+    engine_.display.removeOwner(e.scene->id());
+  }
+  // A purge can run inside a callback of the scene it destroys: keep the
+  // objects alive until the frame ends.
+  graveyard_.push_back(std::move(e.module));
+  graveyardScenes_.push_back(std::move(e.scene));
+  e.created = false;
+}
+
+double Scenes::fadeAlpha() const {
+  if (!fading_) return 0;
+  const double t = double(engine_.clock.now() - fadeStart_) / (kFadeTime / 2.0);
+  return std::clamp(t <= 1 ? t : 2 - t, 0.0, 1.0);
+}
+
+}  // namespace eng

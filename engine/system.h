@@ -1,0 +1,40 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+enum class SystemEvent { ApplicationStart, ApplicationSuspend, ApplicationResume, ApplicationExit };
+
+const char* systemEventName(SystemEvent e);
+
+// Application-level events, the platform's name, ending the application and
+// the documents folder.
+class System {
+public:
+  using Listener = std::function<bool(SystemEvent)>;
+  void addListener(Listener fn) { listeners_.push_back(std::move(fn)); }
+  void dispatch(SystemEvent e);
+
+  const std::string& platformName() const { return platform_; }
+  void setPlatformName(std::string name) { platform_ = std::move(name); }
+
+  // Ends the application at once: the frame loop stops after this call.
+  void exit();
+  bool exitRequested() const { return exit_; }
+  std::function<void()> onExit;
+
+  // $XDG_DATA_HOME/tunnel-gunner or ~/.local/share/tunnel-gunner unless set;
+  // created if missing. Empty when it cannot be created.
+  std::string documentsFolder();
+  void setDocumentsFolder(std::string dir) { documents_ = std::move(dir); }
+
+private:
+  std::vector<Listener> listeners_;
+  std::string platform_ = "Linux";
+  std::string documents_;
+  bool exit_ = false;
+};
+
+}  // namespace eng
