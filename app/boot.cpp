@@ -1,10 +1,29 @@
 #include "app/boot.h"
 
+#include "app/main.h"
+#include "app/transit.h"
+
 namespace game {
 
+namespace {
+
+template <typename Make>
+void add(eng::Engine& engine, const char* name, const std::shared_ptr<App>& app, Make make) {
+  engine.scenes.add(name, [app, make](eng::Scene& scene) { return make(scene, *app); });
+}
+
+}  // namespace
+
+void registerScenes(eng::Engine& engine, const std::shared_ptr<App>& app) {
+  add(engine, "LoadingPageOne", app, makeTransit);
+  add(engine, "LoadingPageTwo", app, makeTransit);
+  add(engine, "MenuPerge", app, makeTransit);
+}
+
 void boot(eng::Engine& engine, const eng::LaunchOptions& options) {
-  (void)engine;
-  (void)options;
+  auto app = std::make_shared<App>(engine);
+  registerScenes(engine, app);
+  startUp(*app, options);
 }
 
 }  // namespace game

@@ -99,6 +99,10 @@ int runHeadless(const LaunchOptions& o, const Boot& boot) {
   if (!shots.empty()) camera = std::make_unique<OffscreenCamera>(engine, o.width, o.height);
 
   boot(engine, o);
+  if (!o.startScene.empty() && !engine.scenes.has(o.startScene)) {
+    std::fprintf(stderr, "tunnel-gunner: --start-scene: no scene named '%s'\n", o.startScene.c_str());
+    return 2;
+  }
   engine.system.dispatch(SystemEvent::ApplicationStart);
 
   int status = 0;

@@ -159,6 +159,10 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
     Renderer renderer(sdl, engine.assets);
     Pointer pointer(window, sdl);
     boot(engine, o);
+    if (!o.startScene.empty() && !engine.scenes.has(o.startScene)) {
+      std::fprintf(stderr, "tunnel-gunner: --start-scene: no scene named '%s'\n", o.startScene.c_str());
+      return 2;
+    }
     engine.system.dispatch(SystemEvent::ApplicationStart);
 
     bool mouseDown = false;

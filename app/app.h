@@ -1,0 +1,42 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/dbarea.h"
+#include "app/sfx.h"
+#include "engine/engine.h"
+
+namespace game {
+
+// What the whole application shares: the save store, the sound bank, the
+// boot values and the player's alias. Made by the start-up, handed to every
+// scene.
+class App {
+public:
+  explicit App(eng::Engine& engine) : engine(engine) {}
+
+  eng::Engine& engine;
+  std::unique_ptr<DbArea> dbarea;  // opened by the start-up, open until the end
+  sqlite3* db() const { return dbarea ? dbarea->db : nullptr; }
+
+  // The sound bank, loaded on first use.
+  Sfx& sfx() {
+    if (!sfx_) sfx_ = std::make_unique<Sfx>(*engine.audio, engine.assets.dir());
+    return *sfx_;
+  }
+  bool sfxLoaded() const { return sfx_ != nullptr; }
+
+  // Boot values, as read from the save row. `rowRead` stands for `dblock`
+  // no longer being the number 0.
+  std::optional<std::string> dblock;
+  std::optional<std::string> tourggt = std::string("2");
+  bool rowRead = false;
+
+  std::string alias;  // from the game service's sign-in; nothing reads it
+
+private:
+  std::unique_ptr<Sfx> sfx_;
+};
+
+}  // namespace game
