@@ -34,8 +34,9 @@ sqlite3* openInMemory() {
 DbArea::DbArea(const std::string& documentsFolder) {
   std::string why;
   const auto path = std::filesystem::path(documentsFolder) / kFileName;
-  if (documentsFolder.empty()) {
-    why = "no writable documents folder";
+  std::error_code ec;
+  if (!std::filesystem::is_directory(documentsFolder, ec)) {
+    why = "the documents folder cannot be made";
   } else if (why = unusable(path); why.empty()) {
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
       why = sqlite3_errmsg(db);
@@ -91,6 +92,13 @@ void DbArea::storeNewTime(long long clockSeconds) {
 
 void DbArea::storeBestTime(long long clockSeconds) {
   exec("UPDATE savedata SET besttime = '" + finalTime(clockSeconds) + "' WHERE id =1;");
+}
+
+bool DbArea::recordWin(long long clockSeconds, const std::optional<std::string>& bestTimeRead) {
+  storeNewTime(clockSeconds);
+  if (!(asNumber(bestTimeRead) > asNumber(finalTime(clockSeconds)))) return false;
+  storeBestTime(clockSeconds);
+  return true;
 }
 
 std::string finalTime(long long clockSeconds) {

@@ -29,8 +29,7 @@ public:
   static constexpr const char* kSelect = "SELECT * FROM savedata";
   static constexpr const char* kClearTour = "UPDATE savedata SET tourggt = '0' WHERE id =1;";
 
-  // Opens (creating if missing) the file in `documentsFolder`; an empty
-  // folder means there is no usable storage.
+  // Opens (creating if missing) the file in `documentsFolder`.
   explicit DbArea(const std::string& documentsFolder);
   ~DbArea();
   DbArea(const DbArea&) = delete;
@@ -50,6 +49,11 @@ public:
   // the same for besttime. The time is always the game's own formatted number.
   void storeNewTime(long long clockSeconds);
   void storeBestTime(long long clockSeconds);
+
+  // A won round: stores the final time as the latest, and as the best when
+  // the best time read at the start of the visit is strictly greater.
+  // Returns whether the best time was replaced.
+  bool recordWin(long long clockSeconds, const std::optional<std::string>& bestTimeRead);
 
 private:
   bool persistent_ = false;

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "log.h"
 
 namespace eng {
 
@@ -45,10 +44,6 @@ std::string System::documentsFolder() {
   }
   std::error_code ec;
   fs::create_directories(documents_, ec);
-  if (ec || !fs::is_directory(documents_, ec)) {
-    log("documents folder unusable: " + documents_);
-    return "";
-  }
   return documents_;
 }
 

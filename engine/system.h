@@ -26,7 +26,7 @@ public:
   std::function<void()> onExit;
 
   // $XDG_DATA_HOME/tunnel-gunner or ~/.local/share/tunnel-gunner unless set;
-  // created if missing. Empty when it cannot be created.
+  // created if missing. Whoever writes there finds out whether it is usable.
   std::string documentsFolder();
   void setDocumentsFolder(std::string dir) { documents_ = std::move(dir); }
 

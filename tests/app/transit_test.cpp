@@ -1,0 +1,71 @@
+#include "shell_fixture.h"
+
+namespace shelltest {
+namespace {
+
+struct TransitCase {
+  const char* scene;
+  const char* target;
+};
+
+class Transit : public Shell, public ::testing::WithParamInterface<TransitCase> {};
+
+TEST_P(Transit, ForwardsAfterTwoSecondsAndSwallowsEveryKey) {
+  eng::LaunchOptions o;
+  o.startScene = "menu";
+  start("Linux", o);
+  engine->runUntil(1000);
+  engine->scenes.go(GetParam().scene);
+  const eng::Ms entered = engine->clock.now();
+
+  EXPECT_TRUE(engine->input.key("back", eng::KeyPhase::Down));
+  EXPECT_TRUE(engine->input.key("back", eng::KeyPhase::Up));
+  EXPECT_TRUE(engine->input.key("a", eng::KeyPhase::Up));
+  EXPECT_FALSE(engine->system.exitRequested());
+  EXPECT_EQ(count("menu destroy"), 1) << "the scene that was left is purged";
+
+  engine->runUntil(entered + 2000 - eng::Clock::frameTime(1) - 1);  // the frame before
+  EXPECT_EQ(scene(), GetParam().scene);
+  engine->runUntil(entered + 2000);
+  EXPECT_EQ(scene(), GetParam().target);
+  EXPECT_EQ(count(std::string(GetParam().target) + " create"), GetParam().target == std::string("menu") ? 2 : 1);
+
+  // Gone: the handler leaves keys alone, its poster and text are removed.
+  EXPECT_FALSE(engine->input.key("x", eng::KeyPhase::Up));
+  int left = 0;
+  engine->display.forEachOwned(engine->scenes.scene(GetParam().scene)->id(), [&](eng::DisplayObject& o) {
+    if (!o.name.empty()) ++left;
+  });
+  EXPECT_EQ(left, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, Transit,
+                         ::testing::Values(TransitCase{"LoadingPageOne", "level1"},
+                                           TransitCase{"LoadingPageTwo", "level2"}, TransitCase{"MenuPerge", "menu"}));
+
+TEST_F(Shell, APurgedSceneIsBuiltAgainFromItsModule) {
+  eng::LaunchOptions o;
+  o.startScene = "level2";
+  start("Linux", o);
+  engine->scenes.go("LoadingPageTwo");
+  engine->runUntil(2000);
+  EXPECT_EQ(scene(), "level2");
+  EXPECT_EQ(count("level2 load"), 2) << "reloading a level builds a fresh module";
+  EXPECT_EQ(count("level2 destroy"), 1);
+  EXPECT_EQ(count("level2 create"), 2);
+}
+
+TEST(Routes, EveryRouteLeadsToAKnownSceneOrEndsTheGame) {
+  const std::set<std::string> scenes = {"menu",   "Tour",      "level1",      "level2",  "LoadingPageOne",
+                                        "LoadingPageTwo", "MenuPerge", "LeaderBoard", "credits"};
+  for (const game::Route& r : game::kRoutes) {
+    EXPECT_TRUE(std::string(r.from) == "main" || scenes.count(r.from)) << r.from;
+    EXPECT_TRUE(*r.to == '\0' || scenes.count(r.to)) << r.to;
+  }
+  EXPECT_EQ(game::findRoute("level1", game::Way::Next)->to, std::string("MenuPerge"));
+  EXPECT_EQ(game::backKeyOf("menu"), game::BackKey::Default);
+  EXPECT_EQ(game::backKeyOf("credits"), game::BackKey::Leave);
+}
+
+}  // namespace
+}  // namespace shelltest
