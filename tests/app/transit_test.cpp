@@ -17,6 +17,7 @@ TEST_P(Transit, ForwardsAfterTwoSecondsAndSwallowsEveryKey) {
   engine->runUntil(1000);
   engine->scenes.go(GetParam().scene);
   const eng::Ms entered = engine->clock.now();
+  const eng::OwnerId transit = engine->scenes.scene(GetParam().scene)->id();
 
   EXPECT_TRUE(engine->input.key("back", eng::KeyPhase::Down));
   EXPECT_TRUE(engine->input.key("back", eng::KeyPhase::Up));
@@ -33,7 +34,7 @@ TEST_P(Transit, ForwardsAfterTwoSecondsAndSwallowsEveryKey) {
   // Gone: the handler leaves keys alone, its poster and text are removed.
   EXPECT_FALSE(engine->input.key("x", eng::KeyPhase::Up));
   int left = 0;
-  engine->display.forEachOwned(engine->scenes.scene(GetParam().scene)->id(), [&](eng::DisplayObject& o) {
+  engine->display.forEachOwned(transit, [&](eng::DisplayObject& o) {
     if (!o.name.empty()) ++left;
   });
   EXPECT_EQ(left, 0);
