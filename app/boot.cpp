@@ -2,6 +2,7 @@
 
 #include "app/main.h"
 #include "app/transit.h"
+#include "battle/level.h"
 
 namespace game {
 
@@ -18,6 +19,8 @@ void registerScenes(eng::Engine& engine, const std::shared_ptr<App>& app) {
   add(engine, "LoadingPageOne", app, makeTransit);
   add(engine, "LoadingPageTwo", app, makeTransit);
   add(engine, "MenuPerge", app, makeTransit);
+  add(engine, "level1", app, [](eng::Scene& s, App& a) { return battle::makeLevel(s, a, battle::kEasy); });
+  add(engine, "level2", app, [](eng::Scene& s, App& a) { return battle::makeLevel(s, a, battle::kHard); });
 }
 
 void boot(eng::Engine& engine, const eng::LaunchOptions& options) {

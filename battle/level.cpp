@@ -1,0 +1,211 @@
+#include "battle/level.h"
+
+#include "app/routes.h"
+#include "battle/monsters.h"
+#include "battle/scenery.h"
+#include "battle/stage.h"
+#include "engine/log.h"
+
+namespace game::battle {
+
+using eng::Obj;
+
+Level::Level(eng::Scene& scene, App& app, const Profile& profile, StartSwitches starts)
+    : scene(scene),
+      engine(scene.engine()),
+      app(app),
+      profile(profile),
+      starts(starts),
+      levelTimers(engine.timers),
+      L(engine.stage.L),
+      T(engine.stage.T),
+      R(engine.stage.R),
+      B(engine.stage.B),
+      knobMinX(R - 174),
+      knobMaxX(R - 50) {
+  if (starts.ambience) app.sfx();
+  // The back key opens the quit prompt once that prompt exists; until then
+  // the level keeps every key to itself while it is current.
+  keys_ = std::make_unique<BackKeyHandler>(engine, nullptr);
+}
+
+Level::~Level() = default;
+
+eng::Channel Level::play(const char* key, bool loop) { return engine.audio->play(app.sfx()[key], loop); }
+
+void Level::create() {
+  engine.physics.start();
+  BuildScenery(*this);
+  BuildStage(*this);
+  BuildShotsAndGunman(*this);
+  BuildControlsAndLedges(*this);
+  if (starts.roundStart) levelTimers.set(25, after(4000, [this] { roundStart(); }));
+  BuildCarriers(*this);
+  BuildEffects(*this);
+  BuildStageLayers(*this);
+}
+
+// 4000 ms after create: the monsters come and the timeline starts.
+void Level::roundStart() {
+  EnamyLeftSide(*this);
+  EnamyRightSide(*this);
+  MonsterCrossing(*this);
+  levelTimers.set("TimerOne", every(1000, [this] {
+    ++tickCounter;
+    eng::log("tick " + std::to_string(tickCounter));
+  }));
+  FallenCleanupLeft(*this);
+  FallenCleanupRight(*this);
+}
+
+void Level::footstepsLoop() {
+  footstepsChannel = play("Monsterfoots");
+  levelTimers.set("monsterftloop", after(10000, [this] { footstepsLoop(); }));
+}
+
+void Level::startAmbience() {
+  musicChannel = play("Background", true);
+  after(4300, [this] { pantingChannel = play("Monsterpanting", true); });
+  after(1000, [this] { play("StartingMOnSound"); });
+  after(3000, [this] {
+    footstepsLoop();
+    IntroCrossfade(*this);
+  });
+}
+
+void Level::readSaveRow() {
+  for (const Row& row : app.dbarea->select(DbArea::kSelect)) {
+    auto get = [&row](const char* column) {
+      auto it = row.find(column);
+      return it == row.end() ? std::nullopt : it->second;
+    };
+    lastTime = get("newtime");
+    bestTime = get("besttime");
+  }
+}
+
+void Level::show(eng::Phase phase) {
+  if (phase != eng::Phase::Did) return;
+  if (starts.writesTourFlag) app.dbarea->exec(DbArea::kClearTour);
+  if (starts.ambience) startAmbience();
+  readSaveRow();
+  TreesMoonDrift(*this);
+  CloudDrift(*this);
+  engine.physics.start();
+}
+
+void Level::hide(eng::Phase) {
+  keyHandlerActive = false;
+  keys_->deactivate();
+  engine.physics.stop();
+  paused = true;
+  spawning = false;
+  fireEnabled = false;
+  firing = false;
+  if (!hidden_) eng::log(profile.scene + std::string(": hidden, play stopped"));
+  hidden_ = true;
+  scene.endTimersAndTweens();
+  removeStage();
+}
+
+void Level::removeStage() {
+  Obj* const members[] = {&backdrop, &clouds, &buildings, &trees, &leftTree, &rightTree, &moon, &tunnel, &Wall,
+                          &leftRubble, &rightWall, &rightRubble, &Wall3rdpOne, &Wall3rdpTwo, &Wall3rdpTree,
+                          &Wall3rdpFour, &Wall3rdpFive, &leftWallStub, &leftWallPost, &RIghtWall3rdpOne,
+                          &RightWall3rdpTwo, &RightWall3rdpTree, &RightWall3rdpFour, &RightWall3rdpFive,
+                          &rightWallStub, &rightWallPost, &pitFloor, &rightSlidingBlock, &leftSlidingBlock,
+                          &rightBullet, &BulletLeftTwo, &muzzleFlash, &gunmanBody, &gunmanHead, &gunmanGun,
+                          &gunmanPoof, &aimTrack, &aimKnob, &fireButton, &rightAimMarker, &topAimMarker,
+                          &leftAimMarker, &introBackdrop, &hitSpark, &diamondPop, &groundBlast};
+  for (Obj* o : members) {
+    if (*o) (*o)->removeSelf();
+  }
+  for (List<Obj>* list : {&floatingSteps, &tracer, &leftLedges, &rightLedges, &bombCarriers}) {
+    for (int i = 1; i <= list->size(); ++i) {
+      if (Obj& o = (*list)[i]) o->removeSelf();
+    }
+  }
+}
+
+void Level::removeMonsters() {
+  for (List<Obj>* list : {&leftMonsters, &rightMonsters}) {
+    for (int i = 1; i <= list->size(); ++i) {
+      if (Obj& o = (*list)[i]) {
+        o->removeSelf();
+        o = nullptr;
+      }
+    }
+  }
+}
+
+void Level::destroy() {
+  for (const char* key : {"bombacttim", "TimerOne", "GameTimerMains", "PowerPlayActiveCountDown",
+                          "MaintimeLineCounterDown", "backmovetimerssetone", "backmovetimerssetwo",
+                          "backmovetimerssetree", "backmovetimerssetfour", "backmovetimersseFive",
+                          "backmovetimerssetSix", "FireShootOne", "ShotingtimrsOne", "Shotingtimrstwo",
+                          "ShotingtimrsTwonty", "ShotingtimrsTwntyOne"}) {
+    levelTimers.cancel(key);
+  }
+  levelTimers.cancelSlots(1, 25);
+  removeMonsters();
+  engine.audio->stop(pantingChannel);
+  levelTimers.cancel("monsterftloop");
+  engine.audio->stop(footstepsChannel);
+  engine.audio->stop(musicChannel);
+}
+
+void Level::publish(eng::StateDump& out) const {
+  out.set("spawning", spawning);
+  out.set("paused", paused);
+  out.set("firing", firing);
+  out.set("fireEnabled", fireEnabled);
+  out.set("bombArmed", bombArmed);
+  out.set("diamondDecay", diamondDecay);
+  out.set("winRequested", winRequested);
+  out.set("winPending", winPending);
+  out.set("loseRequested", loseRequested);
+  out.set("losePending", losePending);
+  out.set("leavingScene", leavingScene);
+  out.set("backKeyArmed", backKeyArmed);
+  out.set("quitPromptShown", quitPromptShown);
+  out.set("keyHandlerActive", keyHandlerActive);
+  out.set("gameSecond", gameSecond);
+  out.set("clockSeconds", clockSeconds);
+  out.set("energyTicks", energyTicks);
+  out.set("tickCounter", tickCounter);
+  out.set("carrierPhase", carrierPhase);
+  out.set("spawnInterval", spawnInterval);
+  out.set("platformSlideTime", platformSlideTime);
+  out.set("rightBlockReach", rightBlockReach);
+  out.set("leftBlockReach", leftBlockReach);
+  out.set("firstBlastSide", firstBlastSide);
+  out.set("aimPose", aimPose);
+  out.set("facing", facing);
+  out.set("bulletSide", bulletSide);
+  out.set("shotTargetX", shotTargetX);
+  out.set("shotTargetY", shotTargetY);
+  out.set("knobMinX", knobMinX);
+  out.set("knobMaxX", knobMaxX);
+  out.set("leftMonsterCount", leftMonsterCount);
+  out.set("rightMonsterCount", rightMonsterCount);
+  out.set("leftLane", leftLane);
+  out.set("PointIdRight", PointIdRight);
+  out.set("killCount", killCount);
+  out.set("lastWallContactLeft", lastWallContactLeft);
+  out.set("lastWallContactRight", lastWallContactRight);
+  out.set("lastKilledLeft", lastKilledLeft);
+  out.set("lastKilledRight", lastKilledRight);
+  out.set("lastKnobX", lastKnobX);
+  out.set("leftZoneLatch", leftZoneLatch);
+  out.set("topZoneLatch", topZoneLatch);
+  out.set("rightZoneLatch", rightZoneLatch);
+  out.raw("bestTime", bestTime ? eng::StateDump::quote(*bestTime) : "0");
+  out.raw("lastTime", lastTime ? eng::StateDump::quote(*lastTime) : "0");
+  out.set("finalTime", finalTime);
+}
+
+std::unique_ptr<eng::SceneModule> makeLevel(eng::Scene& scene, App& app, const Profile& profile) {
+  return std::make_unique<Level>(scene, app, profile);
+}
+
+}  // namespace game::battle

@@ -1,0 +1,151 @@
+#pragma once
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/back_key.h"
+#include "battle/level_timers.h"
+#include "battle/profile.h"
+#include "engine/engine.h"
+
+namespace game::battle {
+
+// A list numbered from 1, as the level's design numbers its monsters,
+// ledges and panels. Entry 0 is never used; empty entries stay in place.
+template <typename T>
+class List {
+public:
+  T& operator[](int i) {
+    if (i >= int(items_.size())) items_.resize(std::size_t(i) + 1);
+    return items_[std::size_t(i)];
+  }
+  const T* find(int i) const { return i >= 1 && i < int(items_.size()) ? &items_[std::size_t(i)] : nullptr; }
+  int size() const { return items_.empty() ? 0 : int(items_.size()) - 1; }  // highest index
+  void clear() { items_.clear(); }
+
+private:
+  std::vector<T> items_;
+};
+
+// The battle level: one scene, made `level1` or `level2` by its profile.
+// Its state starts from these initial values at every visit; the routines
+// of the level's parts (aim, firing, monsters, ...) work on it.
+class Level final : public eng::SceneModule {
+public:
+  Level(eng::Scene& scene, App& app, const Profile& profile, StartSwitches starts = {});
+  ~Level() override;
+
+  void create() override;
+  void show(eng::Phase phase) override;
+  void hide(eng::Phase phase) override;
+  void destroy() override;
+  void publish(eng::StateDump& out) const override;
+
+  eng::Scene& scene;
+  eng::Engine& engine;
+  App& app;
+  const Profile& profile;
+  const StartSwitches starts;
+  LevelTimers levelTimers;
+
+  // The stage frame's edges as the level was built.
+  double L, T, R, B;
+  static constexpr double cx = eng::StageFrame::cx, cy = eng::StageFrame::cy;
+
+  // Flags.
+  bool spawning = true;
+  bool paused = false;
+  bool firing = true;
+  bool fireEnabled = true;
+  bool bombArmed = true;
+  bool diamondDecay = false;
+  bool winRequested = false, winPending = true, loseRequested = false, losePending = true;
+  bool leavingScene = false;
+  bool backKeyArmed = true;
+  bool quitPromptShown = false;
+  bool keyHandlerActive = true;
+
+  // Counters and values.
+  int gameSecond = 0;
+  int clockSeconds = 0;
+  int energyTicks = 0;
+  int tickCounter = 0;
+  int carrierPhase = 1;
+  int spawnInterval = 600;
+  int platformSlideTime = 1000;
+  double rightBlockReach = 180, leftBlockReach = 180;
+  int firstBlastSide = 0;
+  int aimPose = 8;
+  int facing = 1;
+  int bulletSide = 1;
+  double shotTargetX = cx + 160, shotTargetY = cy + 100;
+  double knobMinX, knobMaxX;
+  int leftMonsterCount = 0, rightMonsterCount = 0;
+  int leftLane = 0;
+  int PointIdRight = 0;  // the lane of the latest right spawn
+  int killCount = 0;
+  int lastWallContactLeft = 0, lastWallContactRight = 0, lastKilledLeft = 0, lastKilledRight = 0;
+  std::optional<std::string> bestTime, lastTime;  // as read from the save row
+  std::string finalTime;
+
+  // The aim handler's own latches.
+  double lastKnobX = 0;
+  bool leftZoneLatch = true, topZoneLatch = true, rightZoneLatch = true;
+  double grabOffset = 0;
+
+  // Sound channels.
+  eng::Channel musicChannel, pantingChannel, footstepsChannel;
+
+  // Scenery.
+  eng::Obj backdrop, clouds, buildings, trees, leftTree, rightTree, moon;
+  // Tunnel, walls and fragments.
+  eng::Obj tunnel, Wall, leftRubble, rightWall, rightRubble;
+  eng::Obj Wall3rdpOne, Wall3rdpTwo, Wall3rdpTree, Wall3rdpFour, Wall3rdpFive, leftWallStub, leftWallPost;
+  eng::Obj RIghtWall3rdpOne, RightWall3rdpTwo, RightWall3rdpTree, RightWall3rdpFour, RightWall3rdpFive, rightWallStub,
+      rightWallPost;
+  eng::Obj pitFloor, rightSlidingBlock, leftSlidingBlock;
+  List<eng::Obj> floatingSteps;
+  // Bullets, gunman and controls.
+  eng::Obj rightBullet, BulletLeftTwo, muzzleFlash;
+  List<eng::Obj> tracer;
+  eng::Obj gunmanBody, gunmanHead, gunmanGun, gunmanPoof;
+  eng::Obj aimTrack, aimKnob, fireButton;
+  eng::Obj rightAimMarker, topAimMarker, leftAimMarker;
+  List<eng::Obj> leftLedges, rightLedges;
+  // Carriers (entry 5 is the intro picture) and effects.
+  List<eng::Obj> bombCarriers;
+  eng::Obj introBackdrop;
+  eng::Obj hitSpark, diamondPop, groundBlast;
+
+  // Monsters, by spawn number; an entry is emptied when its monster is removed.
+  List<eng::Obj> leftMonsters, rightMonsters;
+
+  // Timers and tweens of the level, owned by its scene.
+  eng::TimerId after(eng::Ms delay, std::function<void()> fn) { return scene.after(delay, std::move(fn)); }
+  eng::TimerId every(eng::Ms period, std::function<void()> fn) { return scene.every(period, std::move(fn)); }
+  eng::TweenId tween(const eng::Obj& target, eng::TweenTo to) { return scene.tween(target, std::move(to)); }
+  eng::Channel play(const char* key, bool loop = false);
+
+  // A contact seen by the kill handler, for tests that watch the physics.
+  std::function<void(const eng::CollisionEvent&)> contactProbe;
+
+private:
+  void roundStart();
+  void footstepsLoop();
+  void startAmbience();
+  void readSaveRow();
+  void removeStage();
+  void removeMonsters();
+
+  std::unique_ptr<BackKeyHandler> keys_;
+  bool hidden_ = false;
+};
+
+// Makes the scene module of a battle level with the given profile.
+std::unique_ptr<eng::SceneModule> makeLevel(eng::Scene& scene, App& app, const Profile& profile);
+
+}  // namespace game::battle

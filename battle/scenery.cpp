@@ -1,0 +1,38 @@
+#include "battle/scenery.h"
+
+#include "battle/level.h"
+
+namespace game::battle {
+
+namespace {
+bool exists(const eng::Obj& o) { return o && !o->removed(); }
+}  // namespace
+
+void TreesMoonDrift(Level& lv) {
+  if (!exists(lv.moon) || !exists(lv.trees)) return;
+  constexpr double cx = Level::cx;
+  lv.levelTimers.set("backmovetimerssetone", lv.after(10, [&lv] { lv.tween(lv.trees, {.time = 10000, .x = cx - 40}); }));
+  lv.levelTimers.set("backmovetimerssetwo",
+                     lv.after(10300, [&lv] { lv.tween(lv.trees, {.time = 10000, .x = cx + 40}); }));
+  lv.levelTimers.set("backmovetimerssetree",
+                     lv.after(10, [&lv] { lv.tween(lv.moon, {.time = 10000, .x = lv.moon->x + 60}); }));
+  lv.levelTimers.set("backmovetimerssetfour", lv.after(10300, [&lv] {
+    lv.tween(lv.moon, {.time = 10000, .x = lv.moon->x - 60, .onComplete = [&lv] { TreesMoonDrift(lv); }});
+  }));
+}
+
+void CloudDrift(Level& lv) {
+  const CloudLeg one = lv.profile.cloudLeg1, two = lv.profile.cloudLeg2;
+  lv.levelTimers.set("backmovetimersseFive",
+                     lv.after(one.delay, [&lv, one] { lv.tween(lv.clouds, {.time = one.time, .x = one.toX}); }));
+  lv.levelTimers.set("backmovetimerssetSix", lv.after(two.delay, [&lv, two] {
+    lv.tween(lv.clouds, {.time = two.time, .x = two.toX, .onComplete = [&lv] { CloudDrift(lv); }});
+  }));
+}
+
+void IntroCrossfade(Level& lv) {
+  if (lv.introBackdrop) lv.tween(lv.introBackdrop, {.time = 2000, .delay = 100, .alpha = 0});
+  lv.tween(lv.backdrop, {.time = 2000, .delay = 1900, .alpha = 1});
+}
+
+}  // namespace game::battle
