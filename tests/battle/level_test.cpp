@@ -1,0 +1,182 @@
+#include <set>
+
+#include "level_fixture.h"
+
+namespace battletest {
+namespace {
+
+using game::battle::Level;
+constexpr double cx = Level::cx, cy = Level::cy;
+
+// Every named object of the level with what it starts as.
+std::map<std::string, std::vector<double>> snapshot(eng::Engine& engine, eng::OwnerId owner) {
+  std::map<std::string, std::vector<double>> out;
+  engine.display.forEachOwned(owner, [&](eng::DisplayObject& o) {
+    if (!o.name.empty())
+      out[o.name] = {o.x, o.y, o.width, o.height, o.xScale, o.yScale, o.rotation, o.alpha,
+                     double(engine.physics.hasBody(o))};
+  });
+  return out;
+}
+
+TEST_F(LevelTest, EasyAndHardDifferOnlyInTheirProfile) {
+  start("level1");
+  const auto easy = snapshot(*engine, engine->scenes.scene("level1")->id());
+  start("level2");
+  const auto hard = snapshot(*engine, engine->scenes.scene("level2")->id());
+  ASSERT_EQ(easy.size(), hard.size());
+  // The scenery layers come from the profile; natural sizes follow the art.
+  const std::set<std::string> profiled = {"backdrop", "clouds", "buildings", "trees", "leftTree", "rightTree"};
+  for (const auto& [name, values] : easy) {
+    ASSERT_TRUE(hard.count(name)) << name;
+    if (!profiled.count(name)) EXPECT_EQ(values, hard.at(name)) << name;
+  }
+  EXPECT_EQ(easy.at("rightTree")[7], 1);
+  EXPECT_EQ(hard.at("rightTree")[7], 0);
+  EXPECT_EQ(easy.at("leftTree")[0], 20) << "Easy's side tree stands at L+20";
+  EXPECT_EQ(hard.at("leftTree")[0], cx);
+  EXPECT_EQ(game::battle::kEasy.targetDiamonds, 10300);
+  EXPECT_EQ(game::battle::kHard.targetDiamonds, 14200);
+}
+
+TEST_F(LevelTest, OnlyTheOpeningStageIsVisibleAtTheStart) {
+  start("level1");
+  const std::set<std::string> visible = {
+      "backdrop" /* fades in: alpha 0 */, "clouds", "buildings", "trees", "leftTree", "rightTree", "moon", "tunnel",
+      "Wall", "rightWall", "rightRubble", "pitFloor", "gunmanBody", "gunmanHead", "gunmanGun", "aimTrack", "aimKnob",
+      "fireButton", "rightAimMarker", "introBackdrop", "bombCarriers[1]", "bombCarriers[2]", "bombCarriers[3]",
+      "bombCarriers[4]", "leftLedges[1]", "leftLedges[2]", "leftLedges[3]", "leftLedges[4]", "rightLedges[1]",
+      "rightLedges[2]", "rightLedges[3]", "rightLedges[4]"};
+  for (const auto& [name, v] : snapshot(*engine, engine->scenes.scene("level1")->id())) {
+    const double alpha = v[7];
+    if (name == "backdrop") {
+      EXPECT_EQ(alpha, 0) << name;
+    } else if (visible.count(name)) {
+      EXPECT_GT(alpha, 0) << name;
+    } else {
+      EXPECT_EQ(alpha, 0) << name << " should start hidden";
+    }
+  }
+  // The carriers wait above the top edge; the rubble on the right is below the screen.
+  EXPECT_LT(level().bombCarriers[3]->y, level().T);
+  EXPECT_GT(level().rightRubble->y, level().B);
+}
+
+TEST_F(LevelTest, DrawingOrderPutsTheBackLayersInTheScenesOwnLayer) {
+  start("level1");
+  Level& lv = level();
+  std::vector<std::string> layer;
+  for (const auto& c : lv.scene.view().children()) layer.push_back(c->name);
+  EXPECT_EQ(layer, (std::vector<std::string>{"backdrop", "introBackdrop", "clouds", "buildings", "trees", "moon",
+                                             "leftTree", "rightTree", "tunnel", "pitFloor", "Wall", "rightWall",
+                                             "leftLedges[1]"}));
+  // Everything else lies above the layers in the order it was made.
+  auto order = engine->display.frontToBack();
+  auto pos = [&](const eng::Obj& o) { return std::find(order.begin(), order.end(), o.get()) - order.begin(); };
+  EXPECT_LT(pos(lv.groundBlast), pos(lv.hitSpark)) << "made later, drawn over";
+  EXPECT_LT(pos(lv.fireButton), pos(lv.gunmanBody));
+  EXPECT_LT(pos(lv.leftLedges[2]), pos(lv.leftLedges[1])) << "ledge 1 lies in the back layer";
+}
+
+TEST_F(LevelTest, HiddenObjectsKeepTheirBodies) {
+  start("level1");
+  Level& lv = level();
+  for (const eng::Obj& o : {lv.Wall3rdpOne, lv.RightWall3rdpFive, lv.leftSlidingBlock, lv.floatingSteps[3],
+                            lv.rightBullet, lv.BulletLeftTwo, lv.bombCarriers[1], lv.leftRubble}) {
+    EXPECT_TRUE(engine->physics.hasBody(*o)) << o->name;
+  }
+  for (const eng::Obj& o : {lv.tunnel, lv.bombCarriers[2], lv.gunmanBody, lv.muzzleFlash}) {
+    EXPECT_FALSE(engine->physics.hasBody(*o)) << o->name;
+  }
+  EXPECT_EQ(lv.Wall->tag, "WallOneColi");
+  EXPECT_EQ(lv.pitFloor->tag, "WallTwoColi");
+  EXPECT_EQ(lv.BulletLeftTwo->tag, "BulletLeftColidTwo");
+  EXPECT_EQ(lv.Wall3rdpFive->tag, "");
+}
+
+TEST_F(LevelTest, ABodyDroppedOnALedgeEndsOnTheTunnelFloor) {
+  start("level1");
+  Level& lv = level();
+  // A monster-sized box stepping off the lowest left ledge's end.
+  eng::Obj box = lv.scene.image("p4.png", eng::Size{22, 20});
+  box->x = lv.leftLedges[4]->x + 160;
+  box->y = lv.leftLedges[4]->y - 20;
+  eng::BodyDef def;
+  def.type = eng::BodyType::Dynamic;
+  def.fixedRotation = true;
+  def.fixtures[0].friction = 0;
+  engine->physics.addBody(box, def);
+  runUntil(1000);
+  EXPECT_NEAR(box->y, cy + 30 - 10, 1.0) << "resting on the wall tops at cy+30";
+  runUntil(3000);
+  EXPECT_NEAR(box->y, cy + 30 - 10, 1.0) << "and staying there";
+}
+
+TEST_F(LevelTest, TheRoundKeepsItsSchedule) {
+  start("level1");
+  Level& lv = level();
+  EXPECT_EQ(events("sound play Background loop").size(), 1u);
+  EXPECT_EQ(events("0 sound play Background").front().rfind("0 ", 0), 0u) << "music at 0";
+
+  runUntil(3966);
+  EXPECT_FALSE(lv.levelTimers.has("TimerOne")) << "no round yet at 3999 ms";
+  runUntil(4000);
+  EXPECT_TRUE(lv.levelTimers.has("TimerOne")) << "round start at 4000 ms";
+
+  runUntil(13000);
+  const std::vector<std::string> expected = {
+      "0 sound play Background loop 1", "1000 sound play StartingMOnSound once 2",
+      "3000 sound play Monsterfoots once 3", "4300 sound play Monsterpanting loop 4",
+      "13000 sound play Monsterfoots once 5"};
+  EXPECT_EQ(events("sound"), expected);
+  EXPECT_EQ(lv.tickCounter, 9) << "TickCount every second from the round start";
+}
+
+TEST_F(LevelTest, ShowingALevelClearsTheFirstRunFlag) {
+  start("level2");
+  auto rows = app->dbarea->select(game::DbArea::kSelect);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(*rows[0]["tourggt"], "0");
+  EXPECT_EQ(*level().bestTime, "200");
+  EXPECT_EQ(*level().lastTime, "0");
+}
+
+TEST_F(LevelTest, LeavingTwoSecondsInSilencesTheLevel) {
+  start("level1");
+  runUntil(2000);
+  const eng::OwnerId owner = engine->scenes.scene("level1")->id();
+  engine->scenes.go("MenuPerge");
+  EXPECT_EQ(engine->timers.liveCount(), 1u) << "only the transit page's own forward timer remains";
+  EXPECT_EQ(engine->tweens.liveCount(), 0u);
+  const auto plays = events("sound play").size();
+  runUntil(2000 + 1900);
+  EXPECT_EQ(events("sound play").size(), plays) << "no panting, no footsteps after leaving";
+  // The transit page purged the level: the music stops; panting and footsteps never began.
+  EXPECT_EQ(events("sound stop"), std::vector<std::string>{"2000 sound stop 1"});
+  int left = 0;
+  engine->display.forEachOwned(owner, [&](eng::DisplayObject&) { ++left; });
+  EXPECT_EQ(left, 0);
+}
+
+TEST_F(LevelTest, TheMoonComesBackAfterEachRunAndTheHardRightTreeNeverShows) {
+  start("level2");
+  Level& lv = level();
+  const double home = lv.L + 130;
+  for (eng::Ms end : {20300, 40600, 60900}) {
+    runUntil(end + 40);
+    EXPECT_NEAR(lv.moon->x, home, 0.6) << "after the run ending at " << end;
+    EXPECT_EQ(lv.rightTree->alpha, 0);
+  }
+}
+
+TEST_F(LevelTest, TheMoonFollowsTheVisibleLeftEdgeOnAWideScreen) {
+  start("level1", 1280, 600);
+  Level& lv = level();
+  EXPECT_LT(lv.L, 0);
+  EXPECT_DOUBLE_EQ(lv.moon->x, lv.L + 130);
+  EXPECT_DOUBLE_EQ(lv.aimKnob->x, lv.R - 50);
+  EXPECT_DOUBLE_EQ(lv.knobMinX, lv.R - 174);
+}
+
+}  // namespace
+}  // namespace battletest
