@@ -75,8 +75,12 @@ TEST_P(UnusableStorage, StartsWithDefaultsAndKeepsThePlayersFile) {
   EXPECT_FALSE(app->dbarea->persistent());
   EXPECT_NE(out.find("save store: cannot use"), std::string::npos) << out;
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n') - 1, 1) << "one diagnostic line beside the CREATE line:\n" << out;
-  if (std::filesystem::is_regular_file(dbFile())) EXPECT_EQ(readBytes(dbFile()), before);
-  if (GetParam().usesDocuments) EXPECT_TRUE(std::filesystem::exists(dbFile()));
+  if (std::filesystem::is_regular_file(dbFile())) {
+    EXPECT_EQ(readBytes(dbFile()), before);
+  }
+  if (GetParam().usesDocuments) {
+    EXPECT_TRUE(std::filesystem::exists(dbFile()));
+  }
 
   // The round still plays against the in-memory row.
   EXPECT_EQ(app->dbarea->select(game::DbArea::kSelect).size(), 1u);

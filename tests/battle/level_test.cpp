@@ -29,7 +29,9 @@ TEST_F(LevelTest, EasyAndHardDifferOnlyInTheirProfile) {
   const std::set<std::string> profiled = {"backdrop", "clouds", "buildings", "trees", "leftTree", "rightTree"};
   for (const auto& [name, values] : easy) {
     ASSERT_TRUE(hard.count(name)) << name;
-    if (!profiled.count(name)) EXPECT_EQ(values, hard.at(name)) << name;
+    if (!profiled.count(name)) {
+      EXPECT_EQ(values, hard.at(name)) << name;
+    }
   }
   EXPECT_EQ(easy.at("rightTree")[7], 1);
   EXPECT_EQ(hard.at("rightTree")[7], 0);
