@@ -38,12 +38,12 @@ DbArea::DbArea(const std::string& documentsFolder) {
   if (!std::filesystem::is_directory(documentsFolder, ec)) {
     why = "the documents folder cannot be made";
   } else if (why = unusable(path); why.empty()) {
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-      why = sqlite3_errmsg(db);
-    } else if (sqlite3_db_readonly(db, "main") == 1) {
+    // Garbage bytes open fine; SQLite refuses them at the first read, and we leave them alone.
+    const bool opened =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
+    if (opened && sqlite3_db_readonly(db, "main") == 1) {
       why = "it is read-only";
-    } else if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr) != SQLITE_OK) {
-      // Garbage bytes: SQLite refuses to read it and we leave it alone.
+    } else if (!opened || sqlite3_exec(db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr) != SQLITE_OK) {
       why = sqlite3_errmsg(db);
     }
   }

@@ -165,12 +165,13 @@ void Display::detach(DisplayObject& obj) {
   obj.parent_ = nullptr;
 }
 
-void Display::insert(DisplayObject& parent, const Obj& child) {
+// `child` is taken by value: it may be the very entry of the old parent's list
+// that detaching erases.
+void Display::insert(DisplayObject& parent, Obj child) {
   if (child->removed_ || parent.removed_) return;
-  Obj keep = child;
-  detach(*keep);
-  keep->parent_ = &parent;
-  parent.children_.push_back(keep);
+  detach(*child);
+  child->parent_ = &parent;
+  parent.children_.push_back(std::move(child));
 }
 
 void Display::remove(DisplayObject& obj) {
@@ -245,7 +246,7 @@ bool Display::contains(const DisplayObject& obj, Point p) {
 namespace {
 void collectFrontToBack(DisplayObject& o, std::vector<DisplayObject*>& out) {
   const auto& kids = o.children();
-  for (auto it = kids.rbegin(); it != kids.rend(); ++it) collectFrontToBack(**it, out);
+  for (std::size_t i = kids.size(); i-- > 0;) collectFrontToBack(*kids[i], out);
   out.push_back(&o);
 }
 }  // namespace

@@ -163,7 +163,7 @@ public:
                 std::function<void()> onRelease, DisplayObject* parent = nullptr);
   Obj newRect(OwnerId owner, Size size, Color fill, DisplayObject* parent = nullptr);
 
-  void insert(DisplayObject& parent, const Obj& child);  // moves a child to the top of parent
+  void insert(DisplayObject& parent, Obj child);  // moves a child to the top of parent
   void remove(DisplayObject& obj);
   void removeOwner(OwnerId owner);  // removes every object the owner still has
 

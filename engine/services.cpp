@@ -37,12 +37,12 @@ void RecordingGameServices::init(const std::string& provider, std::function<void
 }
 
 void RecordingGameServices::login(bool userInitiated, std::function<void()> listener) {
-  calls.push_back(std::string("login ") + (userInitiated ? "userInitiated" : "silent"));
+  calls.emplace_back(std::string("login ") + (userInitiated ? "userInitiated" : "silent"));
   LocalGameServices::login(userInitiated, failing == "login" ? nullptr : std::move(listener));
 }
 
 void RecordingGameServices::loadLocalPlayer(std::function<void(const PlayerData&)> listener) {
-  calls.push_back("loadLocalPlayer");
+  calls.emplace_back("loadLocalPlayer");
   LocalGameServices::loadLocalPlayer(failing == "loadLocalPlayer" ? nullptr : std::move(listener));
 }
 
@@ -52,7 +52,7 @@ void RecordingGameServices::setHighScore(const std::string& leaderboard, long lo
 }
 
 void RecordingGameServices::showLeaderboards() {
-  calls.push_back("showLeaderboards");
+  calls.emplace_back("showLeaderboards");
   LocalGameServices::showLeaderboards();
 }
 

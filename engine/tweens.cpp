@@ -59,8 +59,9 @@ void Tweens::apply(Tween& t, double f) {
 void Tweens::update() {
   const Ms now = clock_.now();
   ++updating_;
-  // Indexes, not iterators: completion callbacks start new tweens.
-  for (std::size_t i = 0; i < tweens_.size(); ++i) {
+  // Indexes, not iterators: completion callbacks append new tweens.
+  for (std::size_t i = 0;  // NOLINT(modernize-loop-convert)
+       i < tweens_.size(); ++i) {
     if (tweens_[i].dead || now < tweens_[i].begin) continue;
     auto obj = tweens_[i].target.lock();
     if (!obj || obj->removed()) {
