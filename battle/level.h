@@ -122,6 +122,7 @@ public:
   eng::Obj hitSpark, diamondPop, groundBlast;
 
   // Monsters, by spawn number; an entry is emptied when its monster is removed.
+  List<eng::TimerId> leftRemovals, rightRemovals;  // the pending removal of each fallen monster, by spawn number
   List<eng::Obj> leftMonsters, rightMonsters;
 
   // Timers and tweens of the level, owned by its scene.

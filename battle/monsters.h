@@ -1,15 +1,32 @@
 #pragma once
+#include "engine/display.h"
 
 namespace game::battle {
 
 class Level;
 
-// The two spawners and the loops that keep the monster streams moving.
+// The two spawners: each spawns a monster on a random lane over its side's
+// ledges, walks it off toward the centre and, when the walk ends, calls
+// itself again while `spawning` holds.
 void EnamyLeftSide(Level& level);
 void EnamyRightSide(Level& level);
+
+// The three loops that run every 50 ms from the round start: monsters on the
+// floor are carried across and turned round; fallen ones are removed.
 void MonsterCrossing(Level& level);
 void FallenCleanupLeft(Level& level);
 void FallenCleanupRight(Level& level);
+
+// A monster of the left (right) stream that touched a wall body of the far
+// side bumps up 15 units and back.
+void WallHopLeft(Level& level, const eng::Obj& monster);
+void WallHopRight(Level& level, const eng::Obj& monster);
+
+// A killed monster of the left (right) stream is hidden and parked far below
+// the stage, where it falls until the cleanup loop removes it.
+void ParkKilledLeft(Level& level, const eng::Obj& monster);
+void ParkKilledRight(Level& level, const eng::Obj& monster);
+
 // Hides every monster still held in either list and moves it to x = cx+2000.
 void ParkAllMonsters(Level& level);
 
