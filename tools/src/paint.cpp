@@ -279,7 +279,7 @@ void paintCloudsEasy(Canvas& cv) {
     cloudLayer(cv, 71, 0.02, 0.5, hex(0x2c2858), hex(0x9a9ad0), 0.5, 0.8, 38);
 }
 void paintCloudsHard(Canvas& cv) {
-    cloudLayer(cv, 72, 0.05, 0.6, hex(0x3a1530), hex(0xd07a7a), 0.48, 0.85, 34);
+    cloudLayer(cv, 72, 0.05, 0.55, hex(0x2a0f28), hex(0xb05a6a), 0.56, 0.7, 34);
 }
 void paintCloudsMenu(Canvas& cv) {
     cloudLayer(cv, 73, 0.05, 0.55, hex(0x2a2a60), hex(0xb0b0e0), 0.5, 0.75, 40);
@@ -605,19 +605,18 @@ void paintWall(Canvas& cv) {
     torchLight(cr, kArch.cx, 120, 170, 0.45);
 }
 
-void crack(cairo_t* cr, Rng& rng, double x, double y, double len, double dir) {
+void crack(cairo_t* cr, Rng& rng, double x, double y, double len, double dir, int depth = 0) {
     cairo_move_to(cr, x, y);
     double a = dir;
-    for (double l = 0; l < len; l += 6) {
-        a += rng.range(-0.6, 0.6);
-        x += std::cos(a) * 6;
-        y += std::sin(a) * 6;
+    for (double l = 0; l < len; l += 8) {
+        a += rng.range(-0.5, 0.5);
+        x += std::cos(a) * 8;
+        y += std::sin(a) * 8;
         cairo_line_to(cr, x, y);
-        if (rng.uni() < 0.12) {
-            cairo_save(cr);
-            crack(cr, rng, x, y, len * 0.3, a + rng.range(-1.2, 1.2));
-            cairo_restore(cr);
-            cairo_move_to(cr, x, y);
+        if (depth < 1 && rng.uni() < 0.1) {
+            double bx = x, by = y;
+            crack(cr, rng, bx, by, len * 0.35, a + rng.range(-1.0, 1.0), depth + 1);
+            cairo_move_to(cr, bx, by);
         }
     }
 }
@@ -625,25 +624,57 @@ void crack(cairo_t* cr, Rng& rng, double x, double y, double len, double dir) {
 // The wall after its blast: the same stones, cracked, scorched and chipped.
 void drawRubble(cairo_t* cr, uint32_t seed) {
     Rng rng(seed);
+    // Damage stays on the stone, out of the arch.
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, 0, 710, 200);
+    archPath(cr, kArch, 0);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_clip(cr);
     // Scorch marks.
     cairo_save(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);
     for (int i = 0; i < 7; ++i)
         glow(cr, rng.range(300, 700), rng.range(20, 180), rng.range(40, 90), hex(0x0c0604), 0.7);
     cairo_restore(cr);
-    // Cracks.
+    // Cracks: a dark split with a lit lower lip.
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    for (int i = 0; i < 16; ++i) {
-        double x = rng.range(250, 700), y = rng.range(10, 190);
-        cairo_new_path(cr);
-        crack(cr, rng, x, y, rng.range(30, 90), rng.range(0, 2 * kPi));
-        setColor(cr, hex(0xd0bfa8), 0.5);
-        cairo_set_line_width(cr, 2.6);
-        cairo_stroke_preserve(cr);
-        setColor(cr, hex(0x120c0a));
-        cairo_set_line_width(cr, 1.4);
-        cairo_stroke(cr);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    for (int i = 0; i < 12; ++i) {
+        double x = rng.range(260, 700), y = rng.range(10, 190);
+        uint64_t path = rng.next();
+        double len = rng.range(40, 100), dir = rng.range(0, 2 * kPi);
+        for (int pass = 0; pass < 2; ++pass) {
+            Rng r(path);
+            cairo_new_path(cr);
+            cairo_save(cr);
+            if (pass == 0) cairo_translate(cr, 0.9, 0.9);
+            crack(cr, r, x, y, len, dir);
+            cairo_restore(cr);
+            if (pass == 0) setColor(cr, hex(0xd8c4a8), 0.4);
+            else setColor(cr, hex(0x0e0806), 0.95);
+            cairo_set_line_width(cr, pass == 0 ? 1.6 : 2.0);
+            cairo_stroke(cr);
+        }
     }
+    // Chunks knocked out of the stones: dark pits with a lit lower edge.
+    for (int i = 0; i < 10; ++i) {
+        double cx = rng.range(280, 690), cy = rng.range(20, 185), r = rng.range(5, 12);
+        cairo_new_path(cr);
+        for (int k = 0; k < 7; ++k) {
+            double a = k * 2 * kPi / 7, rr = r * rng.range(0.6, 1.1);
+            cairo_line_to(cr, cx + std::cos(a) * rr, cy + std::sin(a) * rr * 0.8);
+        }
+        cairo_close_path(cr);
+        setColor(cr, hex(0xcdb89c));
+        cairo_fill_preserve(cr);
+        cairo_save(cr);
+        cairo_translate(cr, -1.2, -1.2);
+        setColor(cr, hex(0x1a1210));
+        cairo_fill(cr);
+        cairo_restore(cr);
+        cairo_new_path(cr);
+    }
+    cairo_restore(cr);
     // Chipped notches along the top edge and holes.
     cairo_save(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
@@ -744,14 +775,15 @@ void paintPiece(Canvas& cv, const std::string& name) {
     outline();
     cairo_save(cr);
     cairo_clip(cr);
-    setColor(cr, hex(0xc9b59a));
+    setColor(cr, hex(0xa89278));
     cairo_paint(cr);
     cairo_restore(cr);
     // The crop itself, inset by the break face on broken edges.
+    const double lip = 1.8;
     cairo_save(cr);
-    cairo_translate(cr, p.brokenL ? 1.2 : 0, p.brokenT ? 1.2 : 0);
-    cairo_scale(cr, (W - (p.brokenL ? 1.2 : 0) - (p.brokenR ? 1.2 : 0)) / W,
-                (H - (p.brokenT ? 1.2 : 0) - (p.brokenB ? 1.2 : 0)) / H);
+    cairo_translate(cr, p.brokenL ? lip : 0, p.brokenT ? lip : 0);
+    cairo_scale(cr, (W - (p.brokenL ? lip : 0) - (p.brokenR ? lip : 0)) / W,
+                (H - (p.brokenT ? lip : 0) - (p.brokenB ? lip : 0)) / H);
     outline();
     cairo_clip(cr);
     cairo_scale(cr, 0.5, 0.5);
@@ -784,6 +816,13 @@ void paintTunnel(Canvas& cv) {
     cairo_set_source_rgba(cr, 0.05, 0.03, 0.08, 0.55);
     cairo_paint(cr);
     cairo_scale(cr, 2, 2);
+    // Inside the tunnel it is dark: only near the lit mouth does stone show.
+    cairo_pattern_t* shadow = cairo_pattern_create_radial(mid, 110, 70, mid, 110, 240);
+    cairo_pattern_add_color_stop_rgba(shadow, 0, 0.02, 0.01, 0.02, 0.0);
+    cairo_pattern_add_color_stop_rgba(shadow, 1, 0.02, 0.01, 0.02, 0.88);
+    cairo_set_source(cr, shadow);
+    cairo_paint(cr);
+    cairo_pattern_destroy(shadow);
     // The passage receding into the dark: nested arches.
     for (int i = 0; i < 7; ++i) {
         double k = 1.0 - i * 0.12;
@@ -1058,7 +1097,7 @@ const std::map<std::string, Picture>& pictures() {
         {"forest-short",
          {1000, 300, [](Canvas& c) { paintForest(c, 152, 220, 35, 70, hex(0x1a0e20), hex(0x8a5070), 400, 600); }}},
         {"forest-near",
-         {1000, 340, [](Canvas& c) { paintForest(c, 153, 330, 150, 260, hex(0x0c0610), hex(0x7a4060), 170, 830); }}},
+         {1000, 340, [](Canvas& c) { paintForest(c, 153, 330, 150, 260, hex(0x0c0610), hex(0x7a4060), 300, 700); }}},
         {"menu-mountains", {1100, 300, paintMenuMountains}},
         {"menu-hills", {1000, 300, paintMenuHills}},
         {"menu-ground", {1000, 120, paintMenuGround}},

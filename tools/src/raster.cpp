@@ -284,14 +284,18 @@ int cmdCompose(int argc, char** argv) {
             std::string file = (std::filesystem::path(assets) / text).string();
             cairo_surface_t* img = cairo_image_surface_create_from_png(file.c_str());
             if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) fail("cannot read " + file);
-            double x = num(a, 1), y = num(a, 2), w = num(a, 3), h = num(a, 4);
-            bool flip = a.size() > 5 && a[5] == "flip";
+            double x = num(a, 1), y = num(a, 2), w = num(a, 3), h = num(a, 4), alpha = 1;
+            bool flip = false;
+            for (size_t k = 5; k < a.size(); ++k) {
+                if (a[k] == "flip") flip = true;
+                else alpha = std::stod(a[k]);
+            }
             cairo_save(cr);
             cairo_translate(cr, flip ? x + w : x, y);
             cairo_scale(cr, (flip ? -w : w) / cairo_image_surface_get_width(img),
                         h / cairo_image_surface_get_height(img));
             cairo_set_source_surface(cr, img, 0, 0);
-            cairo_paint(cr);
+            cairo_paint_with_alpha(cr, alpha);
             cairo_restore(cr);
             cairo_surface_destroy(img);
         } else if (op == "text") {
@@ -300,6 +304,9 @@ int cmdCompose(int argc, char** argv) {
         } else if (op == "para") {
             TextStyle st{num(a, 5), colourOf(a.at(6)), 'c'};
             face.paragraph(cr, text, Box{num(a, 1), num(a, 2), num(a, 3), num(a, 4)}, st);
+        } else if (op == "shade") {
+            cairo_set_source_rgba(cr, 0, 0, 0, num(a, 1));
+            cairo_paint(cr);
         } else if (op == "pressed") {
             pressed = true;
         } else {

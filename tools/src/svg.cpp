@@ -43,16 +43,30 @@ void Svg::renderRegion(cairo_t* cr, Box region, int w, int h, const std::vector<
     cairo_restore(cr);
 }
 
-void Svg::renderFit(cairo_t* cr, const std::string& id, Box box) {
-    Box ink = viewBox_;
-    if (!id.empty()) {
-        RsvgRectangle vp = documentViewport(viewBox_), inkRect, logical;
-        GError* error = nullptr;
-        std::string ref = "#" + id;
-        if (!rsvg_handle_get_geometry_for_layer(handle_, ref.c_str(), &vp, &inkRect, &logical, &error))
-            fail("no element " + ref + " in " + path_);
-        ink = {inkRect.x, inkRect.y, inkRect.width, inkRect.height};
+// The ink of an element, in document units: measured from the pixels it
+// draws, which holds whatever transforms and filters it has.
+Box Svg::inkOf(const std::string& id) {
+    const double k = 4;  // pixels per document unit while measuring
+    Canvas probe(int(viewBox_.w * k) + 1, int(viewBox_.h * k) + 1);
+    cairo_scale(probe.cr(), k, k);
+    cairo_translate(probe.cr(), -viewBox_.x, -viewBox_.y);
+    renderLayer(probe.cr(), id);
+    probe.flush();
+    int x0 = probe.width(), y0 = probe.height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < probe.height(); ++y) {
+        const uint32_t* row = probe.row(y);
+        for (int x = 0; x < probe.width(); ++x)
+            if ((row[x] >> 24) > 8) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
     }
+    if (x1 < 0) fail("element #" + id + " of " + path_ + " draws nothing");
+    return {viewBox_.x + x0 / k, viewBox_.y + y0 / k, (x1 - x0 + 1) / k, (y1 - y0 + 1) / k};
+}
+
+void Svg::renderFit(cairo_t* cr, const std::string& id, Box box) {
+    Box ink = id.empty() ? viewBox_ : inkOf(id);
     double s = std::min(box.w / ink.w, box.h / ink.h);
     cairo_save(cr);
     cairo_translate(cr, box.x + (box.w - ink.w * s) / 2, box.y + (box.h - ink.h * s) / 2);

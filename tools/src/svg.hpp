@@ -33,6 +33,7 @@ public:
     void renderFit(cairo_t* cr, const std::string& id, Box box);
 
 private:
+    Box inkOf(const std::string& id);
     std::string path_;
     RsvgHandle* handle_;
     Box viewBox_;
