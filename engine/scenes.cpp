@@ -1,6 +1,7 @@
 #include "scenes.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine.h"
 #include "log.h"
@@ -83,6 +84,7 @@ void Scenes::go(const std::string& name, Effect effect) {
   } else {
     fading_ = true;
     fadeStart_ = engine_.clock.now();
+    changingTo_ = name;  // a purge during the fade keeps it
     engine_.input.setBlocked(true);
     if (Entry* old = entries_.count(current_) ? &entries_.at(current_) : nullptr; old && old->module) {
       old->module->hide(Phase::Will);
@@ -113,6 +115,7 @@ void Scenes::change(const std::string& to) {
   Entry* old = from.empty() ? nullptr : &entries_.at(from);
   if (old && !old->module) old = nullptr;
   if (old && !fading_) old->module->hide(Phase::Will);
+  if (old) leaving_ = from;
 
   Entry& next = load(to);
   current_ = to;
@@ -126,6 +129,8 @@ void Scenes::change(const std::string& to) {
     old->module->hide(Phase::Did);
     if (old->scene) old->scene->endTimersAndTweens();
   }
+  leaving_.clear();
+  if (std::exchange(purgeLeaving_, false) && old && old->module) unload(*old);
   changingTo_.clear();
   changing_ = false;
   if (!fading_ && next.module) next.module->show(Phase::Did);
@@ -134,21 +139,29 @@ void Scenes::change(const std::string& to) {
 void Scenes::purgeHidden() {
   for (auto& [name, e] : entries_) {
     if (name == current_ || name == changingTo_ || !e.module) continue;
+    // The scene being left still has its hide(did) to run: it goes right after.
+    if (name == leaving_) {
+      purgeLeaving_ = true;
+      continue;
+    }
     unload(e);
   }
 }
 
 void Scenes::unload(Entry& e) {
-  if (e.created) e.module->destroy();
-  if (e.scene) {
-    e.scene->endTimersAndTweens();
-    engine_.display.removeOwner(e.scene->id());
+  // Taken out of the entry first, so that a purge asked for by destroy
+  // itself finds nothing left to destroy.
+  std::unique_ptr<SceneModule> module = std::move(e.module);
+  std::unique_ptr<Scene> scene = std::move(e.scene);
+  if (std::exchange(e.created, false)) module->destroy();
+  if (scene) {
+    scene->endTimersAndTweens();
+    engine_.display.removeOwner(scene->id());
   }
   // A purge can run inside a callback of the scene it destroys: keep the
   // objects alive until the frame ends.
-  graveyard_.push_back(std::move(e.module));
-  graveyardScenes_.push_back(std::move(e.scene));
-  e.created = false;
+  graveyard_.push_back(std::move(module));
+  graveyardScenes_.push_back(std::move(scene));
 }
 
 double Scenes::fadeAlpha() const {
