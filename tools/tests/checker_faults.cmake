@@ -4,14 +4,14 @@
 cmake_minimum_required(VERSION 3.25)
 
 set(png "${ASSETS}/targetaim.png")      # 60x60
-set(wav "${ASSETS}/sounds/shoot.wav")
+set(wav "${ASSETS}/sounds/gunshot.wav")
 
 # case name | manifest lines (, separated) | files to copy as "src>dest" (, separated) | code | expect
 set(cases
-  "healthy|targetaim.png\t60x60,sounds/shoot.wav|${png}>targetaim.png,${wav}>sounds/shoot.wav|load(\"targetaim.png\")|pass"
+  "healthy|targetaim.png\t60x60,sounds/gunshot.wav|${png}>targetaim.png,${wav}>sounds/gunshot.wav|load(\"targetaim.png\")|pass"
   "missing file|targetaim.png\t60x60,Wall.png|${png}>targetaim.png||fail"
   "wrong size|targetaim.png\t30x30|${png}>targetaim.png||fail"
-  "fake wav|sounds/shoot.wav|${png}>sounds/shoot.wav||fail"
+  "fake wav|sounds/gunshot.wav|${png}>sounds/gunshot.wav||fail"
   "name in code only|targetaim.png|${png}>targetaim.png|auto m = music(\"sounds/none.mp3\")|fail"
   "prefixed name in code|targetaim.png|${png}>targetaim.png|img(\"assets/targetaim.png\")|pass")
 

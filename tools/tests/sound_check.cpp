@@ -30,9 +30,9 @@ const Loop kLoops[] = {
 };
 
 const char* kOneShots[] = {
-    "sounds/monsterfoots.mp3", "sounds/LO5.mp3",        "sounds/orchestra.wav", "sounds/shoot.wav",
-    "sounds/bomb.wav",         "sounds/bomb-heavy.wav", "sounds/dragon-roar.wav", "sounds/pterodactyl.wav",
-    "sounds/laugh.wav",        "sounds/firecrackers.wav", "sounds/button-tap.wav",
+    "sounds/monsterfoots.mp3", "sounds/LO5.mp3",        "sounds/orchestra.wav", "sounds/gunshot.wav",
+    "sounds/bomb.wav",         "sounds/sonicboom.wav", "sounds/dragonroar.wav", "sounds/pterodactyl.wav",
+    "sounds/laugh.wav",        "sounds/firecrackers.wav", "sounds/buttontap.wav",
 };
 
 std::set<std::string> failed;
