@@ -1,9 +1,177 @@
 #include "battle/firing.h"
 
+#include <memory>
+
 #include "battle/level.h"
 
 namespace game::battle {
 
-bool FireButtonTouch(Level&, const eng::TouchEvent&) { return true; }
+namespace {
+
+using eng::Obj;
+constexpr double cx = Level::cx, cy = Level::cy;
+
+// A bullet with the keys of its outward and return timers, by `bulletSide`.
+struct ShotLeg {
+  Obj Level::*bullet;
+  const char* out;
+  const char* back;
+};
+const ShotLeg kLegs[] = {
+    {&Level::rightBullet, "ShotingtimrsOne", "Shotingtimrstwo"},
+    {&Level::BulletLeftTwo, "ShotingtimrsTwonty", "ShotingtimrsTwntyOne"},
+};
+const ShotLeg& LegOf(int bulletSide) { return kLegs[bulletSide == 2 ? 1 : 0]; }
+
+bool KeysSet(const Level& lv, const ShotLeg& leg) { return lv.levelTimers.has(leg.out) && lv.levelTimers.has(leg.back); }
+
+void PutAtRest(const Obj& bullet) {
+  bullet->x = cx;
+  bullet->y = cy + 100;
+}
+
+// Where the tracer flies for each aim pose: its out point relative to the
+// shot target, and the y of its back point at the gun (x is cx).
+struct TracerPath {
+  double outDx, outDy, backDy;
+};
+// clang-format off
+const TracerPath kTracerPaths[] = {
+  {},               // poses count from 1
+  {0,    50,  116}, // 1 left, low
+  {0,    -30, 104}, // 2 left, high
+  {-150, 0,   104}, // 3 over the top, far left
+  {0,    0,   104}, // 4 over the top, near left
+  {0,    0,   104}, // 5 over the top, near right
+  {150,  0,   104}, // 6 over the top, far right
+  {0,    100, 116}, // 7 right, low
+  {0,    50,  104}, // 8 right, high
+};
+// clang-format on
+
+// One turn of the gunshot sound loop; it runs again every 100 ms until
+// `gunlooptimer` is cancelled.
+void GunLoop(Level& lv) {
+  StopGunLoop(lv);
+  lv.play("Shooting");
+  lv.levelTimers.set("gunlooptimer", lv.after(100, [&lv] { GunLoop(lv); }));
+}
+
+void Recoil(Level& lv, int facing) {
+  const double back = facing == 2 ? 1 : -1;  // the gun kicks away from the aim
+  lv.after(10, [&lv, back] { lv.tween(lv.gunmanGun, {.time = 100, .x = cx + back * 28}); });
+  lv.after(110, [&lv, back] { lv.tween(lv.gunmanGun, {.time = 100, .x = cx + back * 34}); });
+}
+
+void FlashBlink(Level& lv) {
+  lv.after(10, [&lv] { lv.tween(lv.muzzleFlash, {.time = 100, .alpha = 1}); });
+  lv.after(110, [&lv] { lv.tween(lv.muzzleFlash, {.time = 100, .alpha = 0}); });
+}
+
+void TracerFlight(Level& lv, int aimPose) {
+  const TracerPath path = kTracerPaths[aimPose];
+  lv.levelTimers.set("FireShootOne", lv.after(10, [&lv, path] {
+    lv.tween(lv.tracer[1],
+             {.time = 50, .x = lv.shotTargetX + path.outDx, .y = lv.shotTargetY + path.outDy, .alpha = 1});
+  }));
+  lv.levelTimers.set("FireShootOne", lv.after(60, [&lv, path] {
+    lv.tween(lv.tracer[1], {.time = 50, .x = cx, .y = cy + path.backDy, .alpha = 0});
+  }));
+}
+
+// The bullet reads the shot target when it sets out. If its return leg has
+// not begun by the time it arrives (the leg was cancelled by a release, or
+// waits while the aim knob moves), it goes back to rest at once: a bullet
+// left out at the target would kill whatever walked into it unseen.
+void BulletFlight(Level& lv, const ShotLeg& leg) {
+  const Obj bullet = lv.*leg.bullet;
+  auto returning = std::make_shared<bool>(false);
+  lv.levelTimers.set(leg.out, lv.after(10, [&lv, bullet, returning] {
+    lv.tween(bullet, {.time = 50,
+                      .x = lv.shotTargetX,
+                      .y = lv.shotTargetY,
+                      .onComplete = [bullet, returning] {
+                        if (!*returning) PutAtRest(bullet);
+                      }});
+  }));
+  lv.levelTimers.set(leg.back, lv.after(60, [&lv, bullet, returning] {
+    *returning = true;
+    lv.tween(bullet, {.time = 50, .x = cx, .y = cy + 100, .onComplete = [&lv] { ShotCycle(lv); }});
+  }));
+}
+
+void FirePressed(Level& lv) {
+  if (!lv.fireEnabled) return;
+  GunLoop(lv);
+  // The guide's hook on a press that acts goes here, before `firing` is set.
+  lv.firing = true;
+  PutAtRest(lv.rightBullet);
+  PutAtRest(lv.BulletLeftTwo);
+  lv.muzzleFlash->alpha = 1;
+  lv.tracer[1]->alpha = 1;
+  ShotCycle(lv);
+}
+
+void FireReleased(Level& lv) {
+  StopGunLoop(lv);
+  for (const ShotLeg& leg : kLegs) {
+    if (!KeysSet(lv, leg)) continue;
+    lv.levelTimers.cancel(leg.out);
+    lv.levelTimers.cancel(leg.back);
+    lv.firing = false;
+    PutAtRest(lv.*leg.bullet);
+    lv.muzzleFlash->alpha = 0;
+  }
+  lv.diamondPop->alpha = 0;
+}
+
+}  // namespace
+
+bool FireButtonTouch(Level& lv, const eng::TouchEvent& event) {
+  if (event.phase == eng::TouchPhase::Began) FirePressed(lv);
+  if (event.phase == eng::TouchPhase::Ended) FireReleased(lv);
+  return true;
+}
+
+void ShotCycle(Level& lv) {
+  if (!lv.firing) {
+    for (const ShotLeg& leg : kLegs) {
+      if (!KeysSet(lv, leg)) continue;
+      lv.levelTimers.cancel(leg.out);
+      lv.levelTimers.cancel(leg.back);
+    }
+    return;
+  }
+  // The pose, the way he faces and the bullet are those of the moment the
+  // cycle starts; the target is read 10 ms later, as the shot leaves.
+  const int aimPose = lv.aimPose, facing = lv.facing;
+  const ShotLeg& leg = LegOf(lv.bulletSide);
+  lv.tracer[1]->alpha = 1;
+  Recoil(lv, facing);
+  FlashBlink(lv);
+  TracerFlight(lv, aimPose);
+  BulletFlight(lv, leg);
+}
+
+void PauseShotTimers(Level& lv) {
+  for (const ShotLeg& leg : kLegs) {
+    if (!KeysSet(lv, leg)) continue;
+    lv.levelTimers.pause(leg.out);
+    lv.levelTimers.pause(leg.back);
+    PutAtRest(lv.*leg.bullet);
+  }
+}
+
+void ResumeShotTimers(Level& lv) {
+  for (const ShotLeg& leg : kLegs) {
+    if (!KeysSet(lv, leg)) continue;
+    lv.levelTimers.resume(leg.out);
+    lv.levelTimers.resume(leg.back);
+  }
+}
+
+void StopGunLoop(Level& lv) {
+  if (lv.levelTimers.has("gunlooptimer")) lv.levelTimers.cancel("gunlooptimer");
+}
 
 }  // namespace game::battle
