@@ -73,6 +73,12 @@ Canvas::~Canvas() {
     cairo_surface_destroy(surface_);
 }
 
+void Canvas::setUnit(double pixelsPerUnit) {
+    unit_ = pixelsPerUnit;
+    cairo_identity_matrix(cr_);
+    cairo_scale(cr_, unit_, unit_);
+}
+
 uint32_t* Canvas::row(int y) {
     return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface_) +
                                        y * cairo_image_surface_get_stride(surface_));

@@ -43,6 +43,12 @@ public:
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
+    // Pixels per drawing unit: the context starts scaled by it, and uw()/uh()
+    // give the size in units.
+    void setUnit(double pixelsPerUnit);
+    double unit() const { return unit_; }
+    double uw() const { return width_ / unit_; }
+    double uh() const { return height_ / unit_; }
     cairo_t* cr() const { return cr_; }
     cairo_surface_t* surface() const { return surface_; }
     int width() const { return width_; }
@@ -56,6 +62,7 @@ public:
 
 private:
     int width_, height_;
+    double unit_ = 1;
     cairo_surface_t* surface_;
     cairo_t* cr_;
 };

@@ -74,10 +74,11 @@ void cloudLayer(Canvas& cv, uint32_t seed, double band0, double band1, Rgb dark,
         double bandMask = smooth(band0 - 0.12, band0, v) * (1 - smooth(band1 - 0.05, band1 + 0.1, v));
         uint32_t* px = cv.row(y);
         for (int x = 0; x < cv.width(); ++x) {
-            double n = fbm(x / (scale * 2.2), y / scale, 5, seed);
+            double ux = x / cv.unit(), uy = y / cv.unit();
+            double n = fbm(ux / (scale * 2.2), uy / scale, 5, seed);
             double d = smooth(coverage, coverage + 0.18, n * bandMask + 0.25 * bandMask);
             if (d <= 0.002) continue;
-            double above = fbm(x / (scale * 2.2), (y - 6) / scale, 5, seed);
+            double above = fbm(ux / (scale * 2.2), (uy - 6) / scale, 5, seed);
             double light = std::clamp(0.5 + (n - above) * 6.0, 0.0, 1.0);
             Rgb c = mix(dark, lit, light * 0.8 + 0.2 * (1 - v));
             double a = d * alpha;
@@ -163,23 +164,25 @@ void treeRow(cairo_t* cr, Rng& rng, double w, double base, double hMin, double h
 // ---------------------------------------------------------------- sky art
 void paintNightSky(Canvas& cv, uint32_t seed, Rgb top, Rgb mid, Rgb low, Rgb horizon, double horizonAt) {
     cairo_t* cr = cv.cr();
-    double w = cv.width(), h = cv.height();
+    double w = cv.uw(), h = cv.uh();
     verticalGradient(cr, w, h, {{0, top}, {0.35, mid}, {horizonAt - 0.08, low}, {horizonAt, horizon},
                                 {1, mix(horizon, low, 0.5)}});
     Rng rng(seed);
     stars(cr, rng, w, h * (horizonAt - 0.05), int(w * h / 900));
     // A faint band of the milky way across the upper sky.
     cv.flush();
-    for (int y = 0; y < cv.height(); ++y) {
-        uint32_t* px = cv.row(y);
-        for (int x = 0; x < cv.width(); ++x) {
+    for (int py = 0; py < cv.height(); ++py) {
+        uint32_t* px = cv.row(py);
+        double y = py / cv.unit();
+        for (int pxl = 0; pxl < cv.width(); ++pxl) {
+            double x = pxl / cv.unit();
             double d = std::fabs((y - h * 0.15) - (x - w * 0.5) * 0.25) / (h * 0.12);
             double n = fbm(x / 60.0, y / 60.0, 4, seed + 7);
-            double k = std::max(0.0, 1 - d) * n * 0.18 * (1 - double(y) / (h * horizonAt));
+            double k = std::max(0.0, 1 - d) * n * 0.18 * (1 - y / (h * horizonAt));
             if (k <= 0) continue;
-            uint32_t p = px[x];
+            uint32_t p = px[pxl];
             auto ch = [&](int s) { return uint32_t(std::min(255.0, ((p >> s) & 255) + k * 255)); };
-            px[x] = (p & 0xff000000u) | (ch(16) << 16) | (ch(8) << 8) | ch(0);
+            px[pxl] = (p & 0xff000000u) | (ch(16) << 16) | (ch(8) << 8) | ch(0);
         }
     }
     cv.markDirty();
@@ -193,13 +196,13 @@ void paintBackdropEasy(Canvas& cv) {
     for (int layer = 0; layer < 2; ++layer) {
         Rgb c = layer == 0 ? hex(0x4b4580) : hex(0x37335f);
         setColor(cr, c);
-        double base = 0.60 * cv.height() + layer * 14;
-        cairo_move_to(cr, 0, cv.height());
-        for (double x = 0; x <= cv.width(); x += 8) {
+        double base = 0.60 * cv.uh() + layer * 14;
+        cairo_move_to(cr, 0, cv.uh());
+        for (double x = 0; x <= cv.uw(); x += 8) {
             double y = base - 30 * fbm(x / 120.0, layer * 3.0, 4, 20 + layer) - 10 * layer;
             cairo_line_to(cr, x, y);
         }
-        cairo_line_to(cr, cv.width(), cv.height());
+        cairo_line_to(cr, cv.uw(), cv.uh());
         cairo_close_path(cr);
         cairo_fill(cr);
     }
@@ -209,30 +212,34 @@ void paintBackdropEasy(Canvas& cv) {
 void paintBackdropHard(Canvas& cv) {
     paintNightSky(cv, 31, hex(0x12051c), hex(0x3a0f3a), hex(0x6a1f45), hex(0xb0443f), 0.60);
     cairo_t* cr = cv.cr();
-    glow(cr, cv.width() * 0.5, cv.height() * 0.62, cv.width() * 0.45, hex(0xff6a3a), 0.25);
+    glow(cr, cv.uw() * 0.5, cv.uh() * 0.62, cv.uw() * 0.45, hex(0xff6a3a), 0.25);
     setColor(cr, hex(0x2a0f2a));
-    cairo_move_to(cr, 0, cv.height());
-    for (double x = 0; x <= cv.width(); x += 6) {
-        double y = 0.58 * cv.height() - 40 * fbm(x / 90.0, 1, 5, 33);
+    cairo_move_to(cr, 0, cv.uh());
+    for (double x = 0; x <= cv.uw(); x += 6) {
+        double y = 0.58 * cv.uh() - 40 * fbm(x / 90.0, 1, 5, 33);
         cairo_line_to(cr, x, y);
     }
-    cairo_line_to(cr, cv.width(), cv.height());
+    cairo_line_to(cr, cv.uw(), cv.uh());
     cairo_fill(cr);
 }
 
 void paintIntroBackdrop(Canvas& cv) {
     // Dusk: the last light before the night battle; crossfades into the night.
     cairo_t* cr = cv.cr();
-    double w = cv.width(), h = cv.height();
+    double w = cv.uw(), h = cv.uh();
     verticalGradient(cr, w, h, {{0, hex(0x1d1a4a)}, {0.3, hex(0x51306a)}, {0.5, hex(0xb0506a)},
                                 {0.6, hex(0xf39a5a)}, {0.66, hex(0xffd38a)}, {1, hex(0x6a3050)}});
     Rng rng(41);
     stars(cr, rng, w, h * 0.3, 120);
     glow(cr, w * 0.5, h * 0.64, w * 0.3, hex(0xfff0c0), 0.6);
     Canvas clouds(cv.width(), cv.height());
+    clouds.setUnit(cv.unit());
     cloudLayer(clouds, 42, 0.25, 0.58, hex(0x6a3a6a), hex(0xffb080), 0.48, 0.85, 40);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
     cairo_set_source_surface(cr, clouds.surface(), 0, 0);
     cairo_paint(cr);
+    cairo_restore(cr);
     setColor(cr, hex(0x3a2045));
     cairo_move_to(cr, 0, h);
     for (double x = 0; x <= w; x += 8) cairo_line_to(cr, x, 0.62 * h - 34 * fbm(x / 110.0, 2, 4, 43));
@@ -242,16 +249,16 @@ void paintIntroBackdrop(Canvas& cv) {
 
 void paintMenuSky(Canvas& cv) {
     paintNightSky(cv, 51, kSkyTop, kSkyMid, hex(0x3f2f70), hex(0x8a5f9f), 0.75);
-    glow(cv.cr(), cv.width() * 0.78, cv.height() * 0.22, cv.width() * 0.16, hex(0xdde4ff), 0.45);
+    glow(cv.cr(), cv.uw() * 0.78, cv.uh() * 0.22, cv.uw() * 0.16, hex(0xdde4ff), 0.45);
     cairo_t* cr = cv.cr();
     setColor(cr, hex(0xeef0ff));
-    cairo_arc(cr, cv.width() * 0.78, cv.height() * 0.22, cv.width() * 0.045, 0, 2 * kPi);
+    cairo_arc(cr, cv.uw() * 0.78, cv.uh() * 0.22, cv.uw() * 0.045, 0, 2 * kPi);
     cairo_fill(cr);
 }
 
 void paintCreditsBackground(Canvas& cv) {
     cairo_t* cr = cv.cr();
-    double w = cv.width(), h = cv.height();
+    double w = cv.uw(), h = cv.uh();
     verticalGradient(cr, w, h, {{0, hex(0x120f24)}, {1, hex(0x231a2c)}});
     Rng rng(61);
     // Dim stone courses, so white text stays readable over them.
@@ -276,19 +283,19 @@ void paintCreditsBackground(Canvas& cv) {
 
 // -------------------------------------------------------------- clouds
 void paintCloudsEasy(Canvas& cv) {
-    cloudLayer(cv, 71, 0.02, 0.5, hex(0x2c2858), hex(0x9a9ad0), 0.5, 0.8, 38);
+    cloudLayer(cv, 71, 0.16, 0.5, hex(0x2c2858), hex(0x9a9ad0), 0.56, 0.8, 38);
 }
 void paintCloudsHard(Canvas& cv) {
-    cloudLayer(cv, 72, 0.05, 0.55, hex(0x2a0f28), hex(0xb05a6a), 0.56, 0.7, 34);
+    cloudLayer(cv, 72, 0.16, 0.6, hex(0x2a0f28), hex(0xb05a6a), 0.56, 0.7, 34);
 }
 void paintCloudsMenu(Canvas& cv) {
-    cloudLayer(cv, 73, 0.05, 0.55, hex(0x2a2a60), hex(0xb0b0e0), 0.5, 0.75, 40);
+    cloudLayer(cv, 73, 0.16, 0.6, hex(0x2a2a60), hex(0xb0b0e0), 0.55, 0.75, 40);
 }
 
 // ---------------------------------------------------------------- moon
 void paintMoon(Canvas& cv) {
     cairo_t* cr = cv.cr();
-    double c = cv.width() / 2.0, r = cv.width() * 0.3;
+    double c = cv.uw() / 2.0, r = cv.uw() * 0.3;
     glow(cr, c, c, c, hex(0xcfd8ff), 0.55);
     setColor(cr, hex(0xf4f1e4));
     cairo_arc(cr, c, c, r, 0, 2 * kPi);
@@ -312,7 +319,7 @@ void paintMoon(Canvas& cv) {
 // ---------------------------------------------------------- silhouettes
 void paintTown(Canvas& cv) {
     cairo_t* cr = cv.cr();
-    double w = cv.width(), base = 170;  // world y 220 - 150 + 170 = ground at 240
+    double w = cv.uw(), base = 170;  // world y 220 - 150 + 170 = ground at 240
     Rng rng(91);
     Rgb far = hex(0x3a3766), near = hex(0x1c1a36), rim = hex(0x8c8fc8);
     for (int layer = 0; layer < 2; ++layer) {
@@ -363,13 +370,13 @@ void paintTown(Canvas& cv) {
 void paintTreesEasy(Canvas& cv) {
     Rng rng(101);
     // A tree line that leaves the middle open so the town reads behind it.
-    treeRow(cv.cr(), rng, cv.width(), 200, 45, 95, 26, hex(0x15172c), hex(0x6a74a8), 380, 620);
+    treeRow(cv.cr(), rng, cv.uw(), 200, 45, 95, 26, hex(0x15172c), hex(0x6a74a8), 380, 620);
 }
 
 void paintSideTree(Canvas& cv, uint32_t seed, bool pineShape) {
     cairo_t* cr = cv.cr();
     Rng rng(seed);
-    double w = cv.width(), h = cv.height();
+    double w = cv.uw(), h = cv.uh();
     Rgb body = hex(0x0e0f20), rim = hex(0x7f8ac0);
     rimmed(
         cr,
@@ -399,13 +406,13 @@ void paintSideTree(Canvas& cv, uint32_t seed, bool pineShape) {
 void paintForest(Canvas& cv, uint32_t seed, double base, double hMin, double hMax, Rgb body, Rgb rim,
                  double gapFrom, double gapTo) {
     Rng rng(seed);
-    treeRow(cv.cr(), rng, cv.width(), base, hMin, hMax, 24, body, rim, gapFrom, gapTo);
+    treeRow(cv.cr(), rng, cv.uw(), base, hMin, hMax, 24, body, rim, gapFrom, gapTo);
 }
 
 void paintRidge(Canvas& cv, uint32_t seed, double base, double amp, double freq, Rgb body, Rgb rim,
                 bool snow) {
     cairo_t* cr = cv.cr();
-    double w = cv.width(), h = cv.height();
+    double w = cv.uw(), h = cv.uh();
     std::vector<std::pair<double, double>> pts;
     for (double x = -4; x <= w + 4; x += 4) {
         double n = fbm(x / freq, 0.5, 5, seed);
@@ -441,11 +448,11 @@ void paintMenuHills(Canvas& cv) {
     cairo_t* cr = cv.cr();
     paintRidge(cv, 121, 250, 70, 200, hex(0x1d1b3c), hex(0x6c72b0), false);
     Rng rng(122);
-    treeRow(cr, rng, cv.width(), 225, 25, 60, 30, hex(0x141430), hex(0x5a64a0), 300, 700);
+    treeRow(cr, rng, cv.uw(), 225, 25, 60, 30, hex(0x141430), hex(0x5a64a0), 300, 700);
 }
 void paintMenuGround(Canvas& cv) {
     cairo_t* cr = cv.cr();
-    double w = cv.width(), h = cv.height();
+    double w = cv.uw(), h = cv.uh();
     auto shape = [&] {
         cairo_move_to(cr, -4, h);
         for (double x = -4; x <= w + 4; x += 5) cairo_line_to(cr, x, 40 - 18 * fbm(x / 60.0, 0, 4, 131));
@@ -1073,34 +1080,35 @@ void paintEnergyBar(Canvas& cv) { paintBar(cv, hex(0x0f7a3a), hex(0x48e07a)); }
 void paintKillBar(Canvas& cv) { paintBar(cv, hex(0xb07000), hex(0xffd23a)); }
 
 struct Picture {
-    int width, height;
+    int width, height;  // in units
     std::function<void(Canvas&)> paint;
+    double unit = 1;    // pixels per unit
 };
 
 const std::map<std::string, Picture>& pictures() {
     static const std::map<std::string, Picture> table = {
-        {"backdrop-easy", {960, 640, paintBackdropEasy}},
-        {"backdrop-hard", {960, 640, paintBackdropHard}},
-        {"backdrop-intro", {960, 640, paintIntroBackdrop}},
+        {"backdrop-easy", {960, 640, paintBackdropEasy, 2}},
+        {"backdrop-hard", {960, 640, paintBackdropHard, 2}},
+        {"backdrop-intro", {960, 640, paintIntroBackdrop, 2}},
         {"menu-sky", {1200, 800, paintMenuSky}},
         {"credits-background", {1200, 800, paintCreditsBackground}},
-        {"clouds-easy", {1600, 440, paintCloudsEasy}},
-        {"clouds-hard", {1200, 360, paintCloudsHard}},
-        {"clouds-menu", {1200, 360, paintCloudsMenu}},
-        {"moon", {100, 100, paintMoon}},
-        {"town", {1000, 300, paintTown}},
-        {"trees-easy", {1000, 300, paintTreesEasy}},
-        {"tree-left", {180, 340, [](Canvas& c) { paintSideTree(c, 141, false); }}},
-        {"tree-right", {170, 330, [](Canvas& c) { paintSideTree(c, 142, true); }}},
+        {"clouds-easy", {1600, 440, paintCloudsEasy, 2}},
+        {"clouds-hard", {1200, 360, paintCloudsHard, 2}},
+        {"clouds-menu", {1200, 360, paintCloudsMenu, 2}},
+        {"moon", {100, 100, paintMoon, 2}},
+        {"town", {1000, 300, paintTown, 2}},
+        {"trees-easy", {1000, 300, paintTreesEasy, 2}},
+        {"tree-left", {180, 340, [](Canvas& c) { paintSideTree(c, 141, false); }, 2}},
+        {"tree-right", {170, 330, [](Canvas& c) { paintSideTree(c, 142, true); }, 2}},
         {"forest-mid",
-         {1000, 300, [](Canvas& c) { paintForest(c, 151, 190, 50, 90, hex(0x2a1830), hex(0x9a6a8a), -1, -1); }}},
+         {1000, 300, [](Canvas& c) { paintForest(c, 151, 190, 50, 90, hex(0x2a1830), hex(0x9a6a8a), -1, -1); }, 2}},
         {"forest-short",
-         {1000, 300, [](Canvas& c) { paintForest(c, 152, 220, 35, 70, hex(0x1a0e20), hex(0x8a5070), 400, 600); }}},
+         {1000, 300, [](Canvas& c) { paintForest(c, 152, 220, 35, 70, hex(0x1a0e20), hex(0x8a5070), 400, 600); }, 2}},
         {"forest-near",
-         {1000, 340, [](Canvas& c) { paintForest(c, 153, 330, 150, 260, hex(0x0c0610), hex(0x7a4060), 300, 700); }}},
-        {"menu-mountains", {1100, 300, paintMenuMountains}},
-        {"menu-hills", {1000, 300, paintMenuHills}},
-        {"menu-ground", {1000, 120, paintMenuGround}},
+         {1000, 340, [](Canvas& c) { paintForest(c, 153, 330, 150, 260, hex(0x0c0610), hex(0x7a4060), 300, 700); }, 2}},
+        {"menu-mountains", {1100, 300, paintMenuMountains, 2}},
+        {"menu-hills", {1000, 300, paintMenuHills, 2}},
+        {"menu-ground", {1000, 120, paintMenuGround, 2}},
         {"tunnel", {1066, 400, paintTunnel}},
         {"wall", {1420, 400, paintWall}},
         {"rubble", {1420, 400, paintRubble}},
@@ -1128,14 +1136,17 @@ const std::map<std::string, Picture>& pictures() {
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::string(argv[1]) == "--list") {
-        for (auto& [name, pic] : pictures()) std::printf("%s %dx%d\n", name.c_str(), pic.width, pic.height);
+        for (auto& [name, pic] : pictures())
+            std::printf("%s %dx%d\n", name.c_str(), int(pic.width * pic.unit), int(pic.height * pic.unit));
         return 0;
     }
     if (argc != 3) fail("usage: tg-paint <picture> <out.png> | --list");
     auto it = pictures().find(argv[1]);
     if (it == pictures().end()) fail(std::string("unknown picture ") + argv[1]);
-    Canvas canvas(it->second.width, it->second.height);
-    it->second.paint(canvas);
+    const Picture& pic = it->second;
+    Canvas canvas(int(pic.width * pic.unit), int(pic.height * pic.unit));
+    canvas.setUnit(pic.unit);
+    pic.paint(canvas);
     canvas.save(argv[2]);
     return 0;
 }
