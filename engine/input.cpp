@@ -1,5 +1,7 @@
 #include "input.h"
 
+#include <algorithm>
+
 namespace eng {
 
 void Input::touch(TouchPhase phase, int id, double x, double y) {
@@ -32,6 +34,8 @@ bool Input::deliver(DisplayObject& obj, const TouchEvent& ev) {
 // A push button shows its pressed art while a touch that began on it is held
 // over it, and acts when that touch ends on it.
 bool Input::button(DisplayObject& obj, const TouchEvent& ev) {
+  // A touch that began elsewhere and passes over the button is not its own.
+  if (ev.phase != TouchPhase::Began && focus(ev.id) != &obj) return false;
   const bool inside = Display::contains(obj, {ev.x, ev.y});
   switch (ev.phase) {
     case TouchPhase::Began:
@@ -79,11 +83,16 @@ void Input::removeKeyListener(int handle) {
   std::erase_if(keyListeners_, [&](const auto& l) { return l.first == handle; });
 }
 
+bool Input::hasKeyListener(int handle) const {
+  return std::any_of(keyListeners_.begin(), keyListeners_.end(), [&](const auto& l) { return l.first == handle; });
+}
+
 bool Input::key(const std::string& name, KeyPhase phase) {
   KeyEvent ev{name, phase};
   // A copy: a listener may add or remove listeners.
   auto listeners = keyListeners_;
   for (auto& [handle, fn] : listeners) {
+    if (!hasKeyListener(handle)) continue;  // removed by an earlier listener
     if (fn && fn(ev)) return true;
   }
   if (name == "back" && phase == KeyPhase::Up && onUnhandledBack) onUnhandledBack();

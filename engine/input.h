@@ -56,6 +56,7 @@ private:
     bool hasFocus = false;
   };
   bool deliver(DisplayObject& obj, const TouchEvent& ev);
+  bool hasKeyListener(int handle) const;
   bool button(DisplayObject& obj, const TouchEvent& ev);
 
   Display& display_;

@@ -1,0 +1,172 @@
+#include "engine_fixture.h"
+
+namespace enginetest {
+namespace {
+
+using eng::BodyDef;
+using eng::BodyType;
+using eng::ContactPhase;
+using eng::FixtureDef;
+
+class Physics : public EngineTest {
+protected:
+  void SetUp() override { engine.physics.start(); }
+
+  eng::Obj box(const std::string& name, double x, double y, eng::Size size, BodyDef def) {
+    auto o = engine.display.newRect(0, size, {});
+    o->name = name;
+    o->x = x;
+    o->y = y;
+    engine.physics.addBody(o, def);
+    return o;
+  }
+  eng::Obj floor() { return box("floor", 240, 300, {480, 20}, {.type = BodyType::Static}); }  // top at 290
+  // Notes every contact the object reports: "66 began floor 0".
+  void listen(const eng::Obj& o) {
+    o->onCollision = [this](const eng::CollisionEvent& e) {
+      note(e.self->name + (e.phase == ContactPhase::Began ? " began " : " ended ") + e.other->name + " " +
+           std::to_string(e.otherFixture));
+    };
+  }
+  static BodyDef dynamic() { return {.type = BodyType::Dynamic}; }
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(Physics, KinematicMovedIntoASolidAndSensorBodyReportsBothFixturesInOneStep) {
+  auto target = box("target", 200, 100, {40, 40},
+                    {.type = BodyType::Dynamic, .fixtures = {FixtureDef{}, FixtureDef{.sensor = true}}});
+  auto bullet = box("bullet", 50, 100, {10, 10}, {.type = BodyType::Kinematic});
+  listen(bullet);
+  frames(2);
+  bullet->x = 190;  // as a tween would
+  frames(1);
+  EXPECT_EQ(log, (Strings{"100 bullet began target 0", "100 bullet began target 1"}));
+  log.clear();
+  bullet->x = 50;
+  frames(1);
+  EXPECT_EQ(log, (Strings{"133 bullet ended target 0", "133 bullet ended target 1"}));
+}
+
+TEST_F(Physics, BothBodiesOfAContactHearOfIt) {
+  auto target = box("target", 200, 100, {40, 40}, dynamic());
+  auto bullet = box("bullet", 50, 100, {10, 10}, {.type = BodyType::Kinematic});
+  listen(bullet);
+  listen(target);
+  engine.tweens.to(0, bullet, {.time = 100, .x = 200});
+  engine.runUntil(100);
+  std::sort(log.begin(), log.end());
+  EXPECT_EQ(log, (Strings{"100 bullet began target 0", "100 target began bullet 0"}));
+}
+
+TEST_F(Physics, KinematicAndStaticBodiesNeverReportContacts) {
+  auto wall = box("wall", 200, 100, {40, 200}, {.type = BodyType::Static});
+  auto bullet = box("bullet", 50, 100, {10, 10}, {.type = BodyType::Kinematic});
+  listen(bullet);
+  listen(wall);
+  engine.tweens.to(0, bullet, {.time = 500, .x = 350});
+  engine.runUntil(300);
+  bullet->x = 200;
+  engine.runUntil(1000);
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(Physics, DroppedBoxLandsOnTheFloorAndStays) {
+  floor();
+  auto crate = box("crate", 240, 100, {20, 20}, dynamic());
+  listen(crate);
+  engine.runUntil(500);
+  EXPECT_GT(crate->y, 110) << "it falls";
+  EXPECT_LT(crate->y, 270);
+  engine.runUntil(3000);
+  EXPECT_NEAR(crate->y, 280, 1);
+  EXPECT_NEAR(crate->x, 240, 0.5);
+  EXPECT_NEAR(crate->rotation, 0, 0.5);
+  engine.runUntil(10000);
+  EXPECT_NEAR(crate->y, 280, 1);
+  EXPECT_NEAR(engine.physics.velocity(*crate).y, 0, 0.5);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_TRUE(log[0].ends_with("crate began floor 0"));
+}
+
+TEST_F(Physics, CollisionHandlersMayRemoveAddAndMoveBodies) {
+  floor();
+  const BodyDef twoFixtures{.type = BodyType::Dynamic, .fixtures = {FixtureDef{}, FixtureDef{.sensor = true}}};
+  auto doomed = box("doomed", 60, 250, {20, 20}, twoFixtures);
+  auto spawner = box("spawner", 140, 250, {20, 20}, dynamic());
+  auto mover = box("mover", 220, 250, {20, 20}, dynamic());
+  auto killer = box("killer", 300, 250, {20, 20}, dynamic());
+  auto victim = box("victim", 380, 0, {20, 20}, dynamic());
+  eng::Obj late;
+  auto began = [](const eng::CollisionEvent& e) { return e.phase == ContactPhase::Began; };
+  doomed->onCollision = [&](const eng::CollisionEvent& e) {
+    if (began(e)) engine.physics.removeBody(*e.self);  // twice: both fixtures touch
+  };
+  spawner->onCollision = [&](const eng::CollisionEvent& e) {
+    if (!began(e) || late) return;
+    late = engine.display.newRect(0, {20, 20}, {});
+    late->x = 180;
+    late->y = 100;
+    engine.physics.addBody(late, dynamic());
+  };
+  bool moved = false;
+  mover->onCollision = [&](const eng::CollisionEvent& e) {
+    if (!began(e) || std::exchange(moved, true)) return;
+    mover->x = 460;
+    mover->y = 100;
+  };
+  killer->onCollision = [&](const eng::CollisionEvent& e) {
+    if (began(e)) victim->removeSelf();
+  };
+  victim->onCollision = [&](const eng::CollisionEvent&) { ADD_FAILURE() << "a removed object reports nothing"; };
+  const std::size_t before = engine.physics.bodyCount();
+  engine.runUntil(3000);
+
+  EXPECT_FALSE(engine.physics.hasBody(*doomed));
+  const double restedAt = doomed->y;
+  ASSERT_TRUE(late);
+  EXPECT_TRUE(engine.physics.hasBody(*late));
+  EXPECT_NEAR(late->y, 280, 1) << "the body added in a handler falls and lands";
+  EXPECT_NEAR(mover->x, 460, 1) << "the body moved in a handler stays where it was put";
+  EXPECT_NEAR(mover->y, 280, 1);
+  EXPECT_FALSE(engine.physics.hasBody(*victim));
+  EXPECT_EQ(engine.physics.bodyCount(), before - 2 + 1);
+  engine.runUntil(4000);
+  EXPECT_EQ(doomed->y, restedAt) << "without a body nothing moves it";
+}
+
+TEST_F(Physics, BodiesFollowTheirDisplayObjects) {
+  floor();
+  auto shelf = box("shelf", 100, 200, {60, 10}, {.type = BodyType::Static});
+  auto crate = box("crate", 100, 150, {20, 20}, dynamic());
+  engine.runUntil(2000);
+  EXPECT_NEAR(crate->y, 185, 1) << "rests on the shelf";
+  shelf->x = 400;  // the static body goes with its object
+  engine.runUntil(4000);
+  EXPECT_NEAR(crate->y, 280, 1);
+  EXPECT_NEAR(crate->x, 100, 1);
+
+  crate->x = 300;  // code moves a dynamic body too
+  engine.runUntil(4100);
+  EXPECT_NEAR(crate->x, 300, 1);
+
+  const std::size_t before = engine.physics.bodyCount();
+  shelf->removeSelf();
+  frames(1);
+  EXPECT_EQ(engine.physics.bodyCount(), before - 1);
+  EXPECT_FALSE(engine.physics.hasBody(*shelf));
+}
+
+TEST_F(Physics, StoppedWorldDoesNotStep) {
+  floor();
+  auto crate = box("crate", 240, 100, {20, 20}, dynamic());
+  engine.physics.stop();
+  engine.runUntil(1000);
+  EXPECT_EQ(crate->y, 100);
+  engine.physics.start();
+  engine.runUntil(1100);
+  EXPECT_GT(crate->y, 100);
+}
+
+}  // namespace
+}  // namespace enginetest
