@@ -104,16 +104,16 @@ Sound voiced(Rng& rng, double seconds, const std::function<double(double)>& pitc
              const std::function<Vowel(double)>& vowel, double breath, double growl, double level,
              double attack = 0.02, double release = 0.08) {
     Osc src, sub, am;
-    Svf f1, f2, f3, nf;
+    Svf f1, f2, f3, nf, top;
     return render(seconds, [&](double t, size_t) {
         double hz = pitch(t);
         double g = 1 + growl * am.sine(hz * 0.25 + 27);
         double x = src.saw(hz) * g + 0.5 * growl * sub.square(hz * 0.5);
         x += breath * nf.bp(rng.range(-1, 1), 1500, 0.5);
         Vowel v = vowel(t);
-        double y = f1.bp(x, v.f1, 6) * 1.0 + f2.bp(x, v.f2, 8) * 0.6 + f3.bp(x, v.f3, 10) * 0.25;
+        double y = f1.bp(x, v.f1, 6) * 1.0 + f2.bp(x, v.f2, 8) * 0.5 + f3.bp(x, v.f3, 10) * 0.12;
         double amp = std::min(1.0, t / attack) * std::min(1.0, std::max(0.0, seconds - t) / release);
-        return level * amp * y;
+        return level * amp * top.lp(y, 3200);
     });
 }
 
@@ -196,13 +196,13 @@ Sound dragonRoar() {
     // The roar: a low, rough voice rising and falling, "a" opening to "o".
     Sound roar = voiced(
         rng, 2.0, [](double t) { return 85 + 50 * std::sin(std::min(t / 2.0, 1.0) * 3.1) + 6 * std::sin(t * 41); },
-        [](double t) { return blend(kA, kO, std::min(1.0, t / 2.0)); }, 0.5, 0.9, 1.0, 0.15, 0.4);
+        [](double t) { return blend(kA, kO, std::min(1.0, t / 2.0)); }, 0.25, 0.9, 1.0, 0.15, 0.4);
     mixInto(s, roar, 0, 1.0);
     // Then fire: a breathy whoosh with crackle.
     Svf f;
     mixInto(s, render(1.8, [&](double t, size_t) {
         double env = std::min(1.0, t / 0.25) * std::exp(-std::max(0.0, t - 0.6) / 0.45);
-        return f.bp(rng.range(-1, 1), 700 + 900 * std::sin(t * 2.0), 0.5) * env;
+        return f.bp(rng.range(-1, 1), 500 + 600 * std::sin(t * 2.0), 0.6) * env;
     }), at(1.6), 0.9);
     for (int i = 0; i < 30; ++i)
         mixInto(s, noiseBurst(rng, 0.02, 5000, 2000, 0.004, rng.range(0.1, 0.3)), at(rng.range(1.7, 3.2)), 1);
@@ -225,7 +225,7 @@ Sound screech() {
         return y * env;
     });
     reverb(s, 0.3, 0.7);
-    normalize(s, 0.75);
+    normalize(s, 0.55);
     return s;
 }
 
@@ -515,9 +515,12 @@ Sound fanfare() {
     song.play(taiko(rng, 1.0, 0.85), 5.0, 1.0, 0);
     song.play(crash(rng, 0.8), 3.5, 0.7, 0.3);
     reverb(song.mix, 0.5, 0.82);
-    fadeEdges(song.mix, 0.002, 0.6);
-    normalize(song.mix, 0.9);
-    return song.mix;
+    Sound mono = silence(5.5, 1);
+    for (size_t i = 0; i < mono.frames() && 2 * i + 1 < song.mix.data.size(); ++i)
+        mono.data[i] = 0.5f * (song.mix.data[2 * i] + song.mix.data[2 * i + 1]);
+    fadeEdges(mono, 0.002, 1.2);
+    normalize(mono, 0.9);
+    return mono;
 }
 
 struct Entry {
