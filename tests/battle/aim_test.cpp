@@ -170,6 +170,7 @@ std::vector<int> folded(const std::vector<int>& poses) {
 TEST_F(KnobTest, SweepingTheKnobCarriesTheAimAroundTheGunman) {
   for (const Shape& shape : kShapes) {
     SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h));
+    if (engine) TearDown();
     start("level1", shape.w, shape.h);
     const Level& lv = level();
     struct Seen {

@@ -1,0 +1,301 @@
+#include <string>
+#include <vector>
+
+#include "level_fixture.h"
+
+namespace battletest {
+namespace {
+
+using eng::Ms;
+using eng::TouchPhase;
+using game::battle::Level;
+constexpr double cx = Level::cx, cy = Level::cy;
+
+class FiringTest : public LevelTest {
+protected:
+  void press(int id = 0) { touch(TouchPhase::Began, level().L + 50, level().B - 25, id); }
+  void release(int id = 0) { touch(TouchPhase::Ended, level().L + 50, level().B - 25, id); }
+  // The finger slides off the button and lifts elsewhere: the button never hears of it.
+  void slideOff(int id = 0) {
+    touch(TouchPhase::Moved, cx, cy, id);
+    touch(TouchPhase::Ended, cx, cy, id);
+  }
+  void grabKnob(int id) { touch(TouchPhase::Began, level().R - 50, level().B - 20, id); }
+  void moveKnob(int id, double x) { touch(TouchPhase::Moved, x, level().B - 20, id); }
+  void releaseKnob(int id) { touch(TouchPhase::Ended, level().aimKnob->x, level().B - 20, id); }
+
+  eng::TimerId handle(const char* key) { return level().levelTimers.get(key); }
+
+  // Runs frame by frame to `until` and returns the frames at which `key`
+  // took a new timer, that is, at which a cycle of that bullet started.
+  std::vector<Ms> cycleStarts(const char* key, Ms until) {
+    std::vector<Ms> starts;
+    eng::TimerId last = handle(key);
+    while (now() < until) {
+      engine->frame();
+      if (handle(key) != last) starts.push_back(now());
+      last = handle(key);
+    }
+    return starts;
+  }
+
+  // The times at which the gunshot sound played.
+  std::vector<Ms> shots() const {
+    std::vector<Ms> out;
+    for (const std::string& line : events("sound play Shooting")) out.push_back(std::stoll(line));
+    return out;
+  }
+
+  // A fresh level, also for a test that plays several rounds.
+  void restart(int w = 960, int h = 640) {
+    if (engine) TearDown();
+    start("level1", w, h);
+  }
+
+  bool atRest(const eng::Obj& bullet) const { return bullet->x == cx && bullet->y == cy + 100; }
+};
+
+// Frames fall at 0, 33, 66, 100, 133 ... ms. A cycle started at t sends its
+// bullet out at the first frame from t+10, back from t+60, and the 50 ms
+// return ends one frame later: four frames a cycle.
+TEST_F(FiringTest, APressLoopsTheGunshotAndTheShotCycles) {
+  start();
+  Level& lv = level();
+  runUntil(1000);
+  press();
+  EXPECT_TRUE(lv.firing);
+  EXPECT_EQ(lv.muzzleFlash->alpha, 1);
+  EXPECT_EQ(lv.tracer[1]->alpha, 1);
+  ASSERT_TRUE(lv.levelTimers.has("ShotingtimrsOne"));
+
+  engine->frame();  // 1033: the bullet sets out
+  EXPECT_TRUE(atRest(lv.rightBullet));
+  engine->frame();  // 1066: two thirds of the way, and turning back
+  EXPECT_NEAR(lv.rightBullet->x, cx + 160 * 0.66, 1e-9);
+  EXPECT_EQ(lv.rightBullet->y, cy + 100);
+
+  EXPECT_EQ(cycleStarts("ShotingtimrsOne", 1700), (std::vector<Ms>{1133, 1266, 1400, 1533, 1666}));
+  EXPECT_EQ(shots(), (std::vector<Ms>{1000, 1100, 1200, 1300, 1400, 1500, 1600, 1700}));
+  EXPECT_FALSE(lv.levelTimers.has("ShotingtimrsTwonty")) << "the left bullet never flew";
+  EXPECT_TRUE(atRest(lv.BulletLeftTwo));
+}
+
+TEST_F(FiringTest, TheCycleTakesBulletAndPoseAtItsStartAndTheTargetTenMsLater) {
+  start();
+  Level& lv = level();
+  runUntil(1000);
+  press();
+  // Changed after the start but before the shot leaves.
+  lv.bulletSide = 2;
+  lv.aimPose = 3;
+  lv.shotTargetX = cx + 100;
+  lv.shotTargetY = cy;
+  engine->frame();  // 1033: the shot leaves; later changes do not reach it
+  lv.shotTargetX = cx - 200;
+  lv.shotTargetY = cy - 100;
+  engine->frame();  // 1066
+  EXPECT_NEAR(lv.rightBullet->x, cx + 100 * 0.66, 1e-9);
+  EXPECT_NEAR(lv.rightBullet->y, cy + 100 - 100 * 0.66, 1e-9);
+  EXPECT_TRUE(atRest(lv.BulletLeftTwo));
+  // The tracer follows pose 8's path from (cx, cy+118) to (tx, ty+50).
+  EXPECT_NEAR(lv.tracer[1]->x, cx + 100 * 0.66, 1e-9);
+  EXPECT_NEAR(lv.tracer[1]->y, cy + 118 + (50 - 118) * 0.66, 1e-9);
+
+  // The next cycle flies the left bullet.
+  EXPECT_EQ(cycleStarts("ShotingtimrsTwonty", 1200), (std::vector<Ms>{1133}));
+  EXPECT_NEAR(lv.BulletLeftTwo->x, cx - 200 * 0.68, 1e-9) << "out from 1166, 34 ms into its 50";
+  EXPECT_TRUE(atRest(lv.rightBullet));
+}
+
+// Where the tracer flies, by pose: its out point from the target and its back point.
+TEST_F(FiringTest, TheTracerPathFollowsThePose) {
+  struct Path {
+    int pose;
+    double outDx, outDy, backY;
+  };
+  const Path paths[] = {{1, 0, 50, 116}, {3, -150, 0, 104}, {6, 150, 0, 104}, {7, 0, 100, 116}};
+  for (const Path& p : paths) {
+    SCOPED_TRACE("pose " + std::to_string(p.pose));
+    restart();
+    Level& lv = level();
+    lv.aimPose = p.pose;
+    lv.shotTargetX = cx + 100;
+    lv.shotTargetY = cy - 50;
+    runUntil(1000);
+    press();
+    runUntil(1066);
+    EXPECT_NEAR(lv.tracer[1]->x, cx + (100 + p.outDx) * 0.66, 1e-9);
+    EXPECT_NEAR(lv.tracer[1]->y, cy + 118 + (-50 + p.outDy - 118) * 0.66, 1e-9);
+    runUntil(1133);
+    EXPECT_EQ(lv.tracer[1]->x, cx);
+    EXPECT_EQ(lv.tracer[1]->y, cy + p.backY);
+  }
+}
+
+// Released while the return leg waits (1033) or while it flies (1100): no
+// further cycle, the sound stops, and every piece of the shot comes to rest.
+TEST_F(FiringTest, AReleaseEndsTheShooting) {
+  for (Ms releaseAt : {Ms{1033}, Ms{1100}}) {
+    SCOPED_TRACE("release at " + std::to_string(releaseAt));
+    restart();
+    Level& lv = level();
+    lv.diamondPop->alpha = 1;
+    runUntil(1000);
+    press();
+    const eng::TimerId firstCycle = handle("ShotingtimrsOne");
+    runUntil(releaseAt);
+    release();
+    EXPECT_FALSE(lv.firing);
+    EXPECT_TRUE(atRest(lv.rightBullet));
+    EXPECT_EQ(lv.muzzleFlash->alpha, 0);
+    EXPECT_EQ(lv.diamondPop->alpha, 0);
+
+    EXPECT_TRUE(cycleStarts("ShotingtimrsOne", 2000).empty());
+    EXPECT_EQ(handle("ShotingtimrsOne"), firstCycle);
+    EXPECT_LE(shots().back(), releaseAt);
+    EXPECT_TRUE(atRest(lv.rightBullet)) << "no bullet is left out at the target";
+    EXPECT_EQ(lv.tracer[1]->alpha, 0);
+    EXPECT_EQ(lv.tracer[1]->x, cx);
+    EXPECT_EQ(lv.tracer[1]->y, cy + 104);
+    EXPECT_EQ(lv.muzzleFlash->alpha, 0);
+    EXPECT_EQ(lv.gunmanGun->x, cx - 34) << "the gun rests 3 units behind its aim";
+  }
+}
+
+// Without a release on the button the cycles go on until the aim knob is
+// touched, and the sound until the knob moves.
+TEST_F(FiringTest, ASlideOffLeavesTheShootingToTheAimKnob) {
+  start();
+  Level& lv = level();
+  runUntil(1000);
+  press();
+  slideOff();
+  EXPECT_EQ(cycleStarts("ShotingtimrsOne", 1500), (std::vector<Ms>{1133, 1266, 1400}));
+  EXPECT_TRUE(lv.firing);
+
+  grabKnob(1);
+  EXPECT_FALSE(lv.firing);
+  EXPECT_TRUE(cycleStarts("ShotingtimrsOne", 1700).empty()) << "the cycle in flight was the last";
+  EXPECT_EQ(shots().back(), 1700);
+  moveKnob(1, lv.R - 50);
+  runUntil(2000);
+  EXPECT_EQ(shots().back(), 1700);
+  releaseKnob(1);
+  EXPECT_TRUE(cycleStarts("ShotingtimrsOne", 2300).empty());
+  EXPECT_TRUE(atRest(lv.rightBullet));
+}
+
+// A knob move while a shot is out holds its pending return leg until the
+// knob is let go; the shot then finishes and the chain stops.
+TEST_F(FiringTest, AKnobMoveHoldsThePendingLegUntilTheKnobIsLetGo) {
+  start();
+  Level& lv = level();
+  runUntil(1000);
+  press();
+  runUntil(1033);
+  grabKnob(1);
+  moveKnob(1, lv.R - 50);
+  const eng::TimerId back = handle("Shotingtimrstwo");
+  EXPECT_TRUE(engine->timers.paused(back));
+  EXPECT_TRUE(atRest(lv.rightBullet));
+  runUntil(1500);
+  EXPECT_TRUE(engine->timers.paused(back));
+  EXPECT_TRUE(atRest(lv.rightBullet));
+  EXPECT_EQ(shots(), (std::vector<Ms>{1000}));
+
+  releaseKnob(1);
+  EXPECT_FALSE(engine->timers.paused(back));
+  EXPECT_TRUE(cycleStarts("ShotingtimrsOne", 1800).empty());
+  EXPECT_FALSE(engine->timers.alive(back)) << "the held leg ran after the release";
+  EXPECT_TRUE(atRest(lv.rightBullet));
+}
+
+// After a slide-off a second press restarts the one sound loop on its own
+// beat and starts a second chain beside the first; a release ends both.
+TEST_F(FiringTest, ASecondPressStartsASecondChain) {
+  start();
+  runUntil(1000);
+  press(0);
+  slideOff(0);
+  runUntil(1066);
+  press(1);
+  // Two chains two frames apart: a cycle starts every second frame.
+  EXPECT_EQ(cycleStarts("ShotingtimrsOne", 2433).size(), 20u);
+  std::vector<Ms> expected = {1000};
+  for (Ms t = 1066; t <= 2433; t += 100) expected.push_back(t);
+  EXPECT_EQ(shots(), expected);
+
+  release(1);
+  runUntil(2600);
+  EXPECT_TRUE(cycleStarts("ShotingtimrsOne", 3000).empty());
+  EXPECT_TRUE(atRest(level().rightBullet));
+}
+
+TEST_F(FiringTest, APressWhileFireIsDisabledDoesNothing) {
+  start();
+  Level& lv = level();
+  lv.fireEnabled = false;
+  press();
+  release();
+  EXPECT_TRUE(shots().empty());
+  EXPECT_FALSE(lv.levelTimers.has("ShotingtimrsOne"));
+  EXPECT_EQ(lv.muzzleFlash->alpha, 0);
+  EXPECT_EQ(lv.tracer[1]->alpha, 0);
+
+  // A loop still running from before is stopped by a release all the same.
+  restart();
+  Level& again = level();
+  runUntil(1000);
+  press(0);
+  slideOff(0);
+  runUntil(1233);
+  again.fireEnabled = false;
+  again.diamondPop->alpha = 1;
+  press(1);
+  EXPECT_EQ(shots(), (std::vector<Ms>{1000, 1100, 1200}));
+  runUntil(1266);
+  release(1);
+  runUntil(1600);
+  EXPECT_EQ(shots(), (std::vector<Ms>{1000, 1100, 1200}));
+  EXPECT_EQ(again.diamondPop->alpha, 0);
+  EXPECT_FALSE(again.firing);
+}
+
+// The bullets are what kill: a flying bullet touches what lies on its way.
+TEST_F(FiringTest, AFlyingBulletReportsItsContacts) {
+  struct Side {
+    int side;
+    double targetX;
+    const char* tag;
+  };
+  for (const Side& s : {Side{1, cx + 160, "BulletLeftColid"}, Side{2, cx - 160, "BulletLeftColidTwo"}}) {
+    SCOPED_TRACE(s.tag);
+    restart();
+    Level& lv = level();
+    lv.bulletSide = s.side;
+    lv.shotTargetX = s.targetX;
+    lv.shotTargetY = cy + 100;
+    std::vector<std::string> hits;
+    lv.contactProbe = [&](const eng::CollisionEvent& e) {
+      const bool bullet = e.self == lv.rightBullet.get() || e.self == lv.BulletLeftTwo.get();
+      if (bullet && e.phase == eng::ContactPhase::Began) hits.push_back(e.self->tag);
+    };
+    runUntil(1000);
+    // A small dynamic body on the way, made just now so that it has not
+    // fallen far by the time the shot passes.
+    eng::Obj probe = lv.scene.rect({20, 20}, {});
+    probe->x = cx + (s.targetX - cx) * 0.6;
+    probe->y = cy + 100;
+    eng::BodyDef def;
+    def.type = eng::BodyType::Dynamic;
+    def.fixtures[0].sensor = true;
+    engine->physics.addBody(probe, def);
+    press();
+    runUntil(1133);
+    EXPECT_EQ(hits, (std::vector<std::string>{s.tag}));
+    lv.contactProbe = nullptr;
+  }
+}
+
+}  // namespace
+}  // namespace battletest
