@@ -304,9 +304,10 @@ void paintMoon(Canvas& cv) {
     for (int y = 0; y < cv.height(); ++y) {
         uint32_t* px = cv.row(y);
         for (int x = 0; x < cv.width(); ++x) {
-            double d = std::hypot(x - c, y - c);
+            double ux = x / cv.unit(), uy = y / cv.unit();
+            double d = std::hypot(ux - c, uy - c);
             if (d > r) continue;
-            double n = fbm(x / 9.0, y / 9.0, 4, 81);
+            double n = fbm(ux / 9.0, uy / 9.0, 4, 81);
             double shade = 1.0 - 0.25 * smooth(0.45, 0.7, n) - 0.18 * smooth(0.6, 1.0, d / r);
             uint32_t p = px[x];
             auto ch = [&](int s) { return uint32_t(((p >> s) & 255) * shade); };
