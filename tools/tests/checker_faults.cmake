@@ -13,7 +13,8 @@ set(cases
   "wrong size|targetaim.png\t30x30|${png}>targetaim.png||fail"
   "fake wav|sounds/gunshot.wav|${png}>sounds/gunshot.wav||fail"
   "name in code only|targetaim.png|${png}>targetaim.png|auto m = music(\"sounds/none.mp3\")|fail"
-  "prefixed name in code|targetaim.png|${png}>targetaim.png|img(\"assets/targetaim.png\")|pass")
+  "prefixed name in code|targetaim.png|${png}>targetaim.png|img(\"assets/targetaim.png\")|pass"
+  "name pieces in code|targetaim.png|${png}>targetaim.png|name = \"Story\" + n + \".png\"|pass")
 
 set(failures "")
 foreach(case IN LISTS cases)
