@@ -84,16 +84,14 @@ void Timers::fireDue() {
   const Ms now = clock_.now();
   due_.clear();
   for (const Timer& t : timers_) {
-    if (!t.dead && !t.isPaused && t.due <= now && t.startedAt < now) due_.push_back(t.id);
+    if (!t.dead && !t.isPaused && t.due <= now && t.startedAt < now) due_.emplace_back(t.due, t.id);
   }
   if (due_.empty()) return;
-  // Stable by creation order (ids ascend), then by due time.
-  std::stable_sort(due_.begin(), due_.end(), [this](std::uint32_t a, std::uint32_t b) {
-    return find(TimerId{a})->due < find(TimerId{b})->due;
-  });
-  const std::vector<std::uint32_t> batch = due_;  // callbacks may start timers
+  // By due time, then by id, which is creation order.
+  std::sort(due_.begin(), due_.end());
+  const auto batch = due_;  // callbacks may start timers
   ++firing_;
-  for (std::uint32_t id : batch) {
+  for (const auto& [due, id] : batch) {
     Timer* t = find(TimerId{id});
     // A callback earlier in this pass may have cancelled or paused it.
     if (!t || t->isPaused) continue;

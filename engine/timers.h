@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "clock.h"
@@ -66,7 +67,7 @@ private:
   const Clock& clock_;
   std::vector<Timer> timers_;  // ordered by id (creation order)
   std::uint32_t nextId_ = 1;
-  std::vector<std::uint32_t> due_;  // scratch list of one firing pass
+  std::vector<std::pair<Ms, std::uint32_t>> due_;  // scratch list of one firing pass: due time, id
   int firing_ = 0;
 };
 
