@@ -195,8 +195,7 @@ void CentreBand(Level& lv, double x) {
 }
 
 void RightEnd(Level& lv, double x) {
-  if (x == lv.R - 50 || x == lv.R - 51)
-    SetShotTarget(lv, lv.rightAimMarker->x + 150, lv.rightAimMarker->y - 30);
+  if (x == lv.R - 50 || x == lv.R - 51) SetShotTarget(lv, lv.rightAimMarker->x + 150, lv.rightAimMarker->y - 30);
 }
 
 void RightZoneFalling(Level& lv, double x) {

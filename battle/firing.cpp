@@ -23,7 +23,9 @@ const ShotLeg kLegs[] = {
 };
 const ShotLeg& LegOf(int bulletSide) { return kLegs[bulletSide == 2 ? 1 : 0]; }
 
-bool KeysSet(const Level& lv, const ShotLeg& leg) { return lv.levelTimers.has(leg.out) && lv.levelTimers.has(leg.back); }
+bool KeysSet(const Level& lv, const ShotLeg& leg) {
+  return lv.levelTimers.has(leg.out) && lv.levelTimers.has(leg.back);
+}
 
 void PutAtRest(const Obj& bullet) {
   bullet->x = cx;
@@ -87,12 +89,10 @@ void BulletFlight(Level& lv, const ShotLeg& leg) {
   const Obj bullet = lv.*leg.bullet;
   auto returning = std::make_shared<bool>(false);
   lv.levelTimers.set(leg.out, lv.after(10, [&lv, bullet, returning] {
-    lv.tween(bullet, {.time = 50,
-                      .x = lv.shotTargetX,
-                      .y = lv.shotTargetY,
-                      .onComplete = [bullet, returning] {
-                        if (!*returning) PutAtRest(bullet);
-                      }});
+    auto arrived = [bullet, returning] {
+      if (!*returning) PutAtRest(bullet);
+    };
+    lv.tween(bullet, {.time = 50, .x = lv.shotTargetX, .y = lv.shotTargetY, .onComplete = arrived});
   }));
   lv.levelTimers.set(leg.back, lv.after(60, [&lv, bullet, returning] {
     *returning = true;
