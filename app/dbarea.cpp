@@ -43,7 +43,8 @@ DbArea::DbArea(const std::string& documentsFolder) {
         sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
     if (opened && sqlite3_db_readonly(db, "main") == 1) {
       why = "it is read-only";
-    } else if (!opened || sqlite3_exec(db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    } else if (!opened ||
+               sqlite3_exec(db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr) != SQLITE_OK) {
       why = sqlite3_errmsg(db);
     }
   }

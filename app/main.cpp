@@ -17,9 +17,8 @@ constexpr eng::Ms kRoutingDelay = 2000;
 void signIn(App& app) {
   eng::GameServices& gs = *app.engine.services;
   gs.init("google", [&app, &gs] {
-    gs.login(true, [&app, &gs] {
-      gs.loadLocalPlayer([&app](const eng::PlayerData& player) { app.alias = player.alias; });
-    });
+    gs.login(true,
+             [&app, &gs] { gs.loadLocalPlayer([&app](const eng::PlayerData& player) { app.alias = player.alias; }); });
   });
 }
 

@@ -9,18 +9,18 @@ class App;
 
 // The ways out of a scene.
 enum class Way {
-  Tour,         // start-up: the first-run flag is set
-  Menu,         // start-up: a level has been shown; a level's menu button
-  Easy,         // menu buttons
+  Tour,  // start-up: the first-run flag is set
+  Menu,  // start-up: a level has been shown; a level's menu button
+  Easy,  // menu buttons
   Hard,
   Leaderboard,
   Credits,
-  Forward,      // a transit scene's own timer
-  Back,         // the back key
-  Reload,       // a level's or the tour's reload button
-  Next,         // the win panel's next button
-  Quit,         // Done on a quit prompt: the application ends at once
-  Play,         // the tour's play button
+  Forward,  // a transit scene's own timer
+  Back,     // the back key
+  Reload,   // a level's or the tour's reload button
+  Next,     // the win panel's next button
+  Quit,     // Done on a quit prompt: the application ends at once
+  Play,     // the tour's play button
 };
 
 // Every scene change the game makes: from where, on what, whether the

@@ -51,9 +51,9 @@ void Level::roundStart() {
   EnamyRightSide(*this);
   MonsterCrossing(*this);
   levelTimers.set("TimerOne", every(1000, [this] {
-    ++tickCounter;
-    eng::log("tick " + std::to_string(tickCounter));
-  }));
+                    ++tickCounter;
+                    eng::log("tick " + std::to_string(tickCounter));
+                  }));
   FallenCleanupLeft(*this);
   FallenCleanupRight(*this);
 }
@@ -109,14 +109,52 @@ void Level::hide(eng::Phase) {
 }
 
 void Level::removeStage() {
-  Obj* const members[] = {&backdrop, &clouds, &buildings, &trees, &leftTree, &rightTree, &moon, &tunnel, &Wall,
-                          &leftRubble, &rightWall, &rightRubble, &Wall3rdpOne, &Wall3rdpTwo, &Wall3rdpTree,
-                          &Wall3rdpFour, &Wall3rdpFive, &leftWallStub, &leftWallPost, &RIghtWall3rdpOne,
-                          &RightWall3rdpTwo, &RightWall3rdpTree, &RightWall3rdpFour, &RightWall3rdpFive,
-                          &rightWallStub, &rightWallPost, &pitFloor, &rightSlidingBlock, &leftSlidingBlock,
-                          &rightBullet, &BulletLeftTwo, &muzzleFlash, &gunmanBody, &gunmanHead, &gunmanGun,
-                          &gunmanPoof, &aimTrack, &aimKnob, &fireButton, &rightAimMarker, &topAimMarker,
-                          &leftAimMarker, &introBackdrop, &hitSpark, &diamondPop, &groundBlast};
+  Obj* const members[] = {&backdrop,
+                          &clouds,
+                          &buildings,
+                          &trees,
+                          &leftTree,
+                          &rightTree,
+                          &moon,
+                          &tunnel,
+                          &Wall,
+                          &leftRubble,
+                          &rightWall,
+                          &rightRubble,
+                          &Wall3rdpOne,
+                          &Wall3rdpTwo,
+                          &Wall3rdpTree,
+                          &Wall3rdpFour,
+                          &Wall3rdpFive,
+                          &leftWallStub,
+                          &leftWallPost,
+                          &RIghtWall3rdpOne,
+                          &RightWall3rdpTwo,
+                          &RightWall3rdpTree,
+                          &RightWall3rdpFour,
+                          &RightWall3rdpFive,
+                          &rightWallStub,
+                          &rightWallPost,
+                          &pitFloor,
+                          &rightSlidingBlock,
+                          &leftSlidingBlock,
+                          &rightBullet,
+                          &BulletLeftTwo,
+                          &muzzleFlash,
+                          &gunmanBody,
+                          &gunmanHead,
+                          &gunmanGun,
+                          &gunmanPoof,
+                          &aimTrack,
+                          &aimKnob,
+                          &fireButton,
+                          &rightAimMarker,
+                          &topAimMarker,
+                          &leftAimMarker,
+                          &introBackdrop,
+                          &hitSpark,
+                          &diamondPop,
+                          &groundBlast};
   for (Obj* o : members) {
     if (*o) (*o)->removeSelf();
   }
@@ -139,11 +177,11 @@ void Level::removeMonsters() {
 }
 
 void Level::destroy() {
-  for (const char* key : {"bombacttim", "TimerOne", "GameTimerMains", "PowerPlayActiveCountDown",
-                          "MaintimeLineCounterDown", "backmovetimerssetone", "backmovetimerssetwo",
-                          "backmovetimerssetree", "backmovetimerssetfour", "backmovetimersseFive",
-                          "backmovetimerssetSix", "FireShootOne", "ShotingtimrsOne", "Shotingtimrstwo",
-                          "ShotingtimrsTwonty", "ShotingtimrsTwntyOne"}) {
+  for (const char* key :
+       {"bombacttim", "TimerOne", "GameTimerMains", "PowerPlayActiveCountDown", "MaintimeLineCounterDown",
+        "backmovetimerssetone", "backmovetimerssetwo", "backmovetimerssetree", "backmovetimerssetfour",
+        "backmovetimersseFive", "backmovetimerssetSix", "FireShootOne", "ShotingtimrsOne", "Shotingtimrstwo",
+        "ShotingtimrsTwonty", "ShotingtimrsTwntyOne"}) {
     levelTimers.cancel(key);
   }
   levelTimers.cancelSlots(1, 25);

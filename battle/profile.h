@@ -39,12 +39,12 @@ extern const Profile kHard;
 // What the level starts by itself. The battle levels start everything; the
 // guided tour runs the same stage with most of it left off.
 struct StartSwitches {
-  bool writesTourFlag = true;       // clears the first-run flag when fully shown
-  bool ambience = true;             // music, roar, footsteps, panting
-  bool introPicture = true;         // the intro picture and its crossfade into the backdrop
-  bool roundStart = true;           // spawners, loops, sliding blocks and the timeline at 4000 ms
-  bool carriers = true;             // carrier cycle and bomb hit check at 22000 ms
-  bool energyAndClock = true;       // the two one-second ticks from the fully-shown moment
+  bool writesTourFlag = true;  // clears the first-run flag when fully shown
+  bool ambience = true;        // music, roar, footsteps, panting
+  bool introPicture = true;    // the intro picture and its crossfade into the backdrop
+  bool roundStart = true;      // spawners, loops, sliding blocks and the timeline at 4000 ms
+  bool carriers = true;        // carrier cycle and bomb hit check at 22000 ms
+  bool energyAndClock = true;  // the two one-second ticks from the fully-shown moment
 };
 
 }  // namespace game::battle

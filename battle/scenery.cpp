@@ -11,7 +11,8 @@ bool exists(const eng::Obj& o) { return o && !o->removed(); }
 void TreesMoonDrift(Level& lv) {
   if (!exists(lv.moon) || !exists(lv.trees)) return;
   constexpr double cx = Level::cx;
-  lv.levelTimers.set("backmovetimerssetone", lv.after(10, [&lv] { lv.tween(lv.trees, {.time = 10000, .x = cx - 40}); }));
+  lv.levelTimers.set("backmovetimerssetone",
+                     lv.after(10, [&lv] { lv.tween(lv.trees, {.time = 10000, .x = cx - 40}); }));
   lv.levelTimers.set("backmovetimerssetwo",
                      lv.after(10300, [&lv] { lv.tween(lv.trees, {.time = 10000, .x = cx + 40}); }));
   lv.levelTimers.set("backmovetimerssetree",

@@ -71,7 +71,8 @@ void BuildStage(Level& lv) {
   lv.tunnel = image(lv, "tunnel", "tunnel2.png", Size{533, 200}, cx, cy + 130);
   // The two wall halves overlap by 2 units at cx; their tops at cy+30 are the floor.
   lv.Wall = piece(lv, "Wall", "Wall.png", {710, 200}, cx - 354, cy + 130, "WallOneColi", false, false);
-  lv.leftRubble = piece(lv, "leftRubble", "Untitled-7ff.png", {710, 200}, cx - 354, cy + 400, "WallOneColi", false, true);
+  lv.leftRubble =
+      piece(lv, "leftRubble", "Untitled-7ff.png", {710, 200}, cx - 354, cy + 400, "WallOneColi", false, true);
   lv.rightWall = piece(lv, "rightWall", "Wall.png", {710, 200}, cx + 354, cy + 130, "WallTwoColi", true, false);
   lv.rightRubble =
       piece(lv, "rightRubble", "Untitled-7ff.png", {710, 200}, cx + 354, cy + 400, "WallTwoColi", true, false);
@@ -110,7 +111,9 @@ void BuildStage(Level& lv) {
   const struct {
     Size size;
     double x, y;
-  } steps[] = {{{30, 10}, cx - 50, cy + 25}, {{30, 10}, cx + 50, cy + 25}, {{30, 25}, lv.L - 20, cy + 20},
+  } steps[] = {{{30, 10}, cx - 50, cy + 25},
+               {{30, 10}, cx + 50, cy + 25},
+               {{30, 25}, lv.L - 20, cy + 20},
                {{30, 25}, lv.R + 20, cy + 20}};
   for (int i = 1; i <= 4; ++i) {
     const auto& s = steps[i - 1];
@@ -166,20 +169,21 @@ void BuildControlsAndLedges(Level& lv) {
 
   const eng::Point ledges[] = {{300, -130}, {260, -89}, {340, -49}, {290, -10}};
   for (int i = 1; i <= 4; ++i) {
-    lv.leftLedges[i] = image(lv, indexed("leftLedges", i).c_str(), "sidebar.png", Size{295, 20},
-                             cx - ledges[i - 1].x, cy + ledges[i - 1].y);
+    lv.leftLedges[i] = image(lv, indexed("leftLedges", i).c_str(), "sidebar.png", Size{295, 20}, cx - ledges[i - 1].x,
+                             cy + ledges[i - 1].y);
     staticBody(lv, lv.leftLedges[i]);
   }
   for (int i = 1; i <= 4; ++i) {
-    lv.rightLedges[i] = image(lv, indexed("rightLedges", i).c_str(), "sidebar.png", Size{295, 20},
-                              cx + ledges[i - 1].x, cy + ledges[i - 1].y);
+    lv.rightLedges[i] = image(lv, indexed("rightLedges", i).c_str(), "sidebar.png", Size{295, 20}, cx + ledges[i - 1].x,
+                              cy + ledges[i - 1].y);
     flip(lv.rightLedges[i]);
     staticBody(lv, lv.rightLedges[i]);
   }
 }
 
 void BuildCarriers(Level& lv) {
-  const eng::Point rest[] = {{cx - 50, lv.T - 50}, {cx + 50, lv.T - 50}, {lv.L - 50, lv.T - 50}, {lv.R - 50, lv.T - 50}};
+  const eng::Point rest[] = {
+      {cx - 50, lv.T - 50}, {cx + 50, lv.T - 50}, {lv.L - 50, lv.T - 50}, {lv.R - 50, lv.T - 50}};
   for (int i = 1; i <= 4; ++i) {
     Obj c = image(lv, indexed("bombCarriers", i).c_str(), "bombpara.png", Size{60, 72}, rest[i - 1].x, rest[i - 1].y);
     // Only carrier 1 can push a monster.
@@ -220,8 +224,8 @@ void BuildEffects(Level& lv) {
 
 void BuildStageLayers(Level& lv) {
   eng::DisplayObject& layer = lv.scene.view();
-  const Obj bottomToTop[] = {lv.backdrop, lv.introBackdrop, lv.clouds,   lv.buildings, lv.trees,
-                             lv.moon,     lv.leftTree,      lv.rightTree, lv.tunnel,    lv.pitFloor,
+  const Obj bottomToTop[] = {lv.backdrop, lv.introBackdrop, lv.clouds,       lv.buildings, lv.trees,
+                             lv.moon,     lv.leftTree,      lv.rightTree,    lv.tunnel,    lv.pitFloor,
                              lv.Wall,     lv.rightWall,     lv.leftLedges[1]};
   for (const Obj& o : bottomToTop) {
     if (o) lv.engine.display.insert(layer, o);

@@ -68,8 +68,11 @@ void BM_FrameWith1000Tweens(benchmark::State& state) {
   eng::Engine engine(quiet());
   std::vector<eng::Obj> objects;
   std::function<void(const eng::Obj&, eng::Ms)> leg = [&](const eng::Obj& o, eng::Ms time) {
-    engine.tweens.to(0, o, {.time = time, .x = o->x > 0 ? 0.0 : 480.0, .alpha = o->alpha > 0.5 ? 0.0 : 1.0,
-                            .onComplete = [&, o, time] { leg(o, time); }});
+    engine.tweens.to(
+        0, o,
+        {.time = time, .x = o->x > 0 ? 0.0 : 480.0, .alpha = o->alpha > 0.5 ? 0.0 : 1.0, .onComplete = [&, o, time] {
+           leg(o, time);
+         }});
   };
   for (int i = 0; i < 1000; ++i) {
     objects.push_back(engine.display.newRect(0, {10, 10}, {}));

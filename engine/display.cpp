@@ -29,9 +29,7 @@ const SpriteSequence* DisplayObject::currentSequence() const {
   return sequences.empty() ? nullptr : &sequences.front();
 }
 
-Ms DisplayObject::spriteElapsed() const {
-  return playing_ ? display_->clock().now() - playStart_ : pausedElapsed_;
-}
+Ms DisplayObject::spriteElapsed() const { return playing_ ? display_->clock().now() - playStart_ : pausedElapsed_; }
 
 void DisplayObject::play() {
   if (playing_) return;
@@ -110,8 +108,8 @@ Obj Display::newImage(OwnerId owner, const std::string& file, std::optional<Size
   return o;
 }
 
-Obj Display::newText(OwnerId owner, const std::string& text, const std::string& font, double fontSize,
-                     Color color, bool embossed, DisplayObject* parent) {
+Obj Display::newText(OwnerId owner, const std::string& text, const std::string& font, double fontSize, Color color,
+                     bool embossed, DisplayObject* parent) {
   Obj o = make(ObjectKind::Text, owner, parent);
   o->font = font;
   o->fontSize = fontSize;
@@ -231,8 +229,7 @@ bool Display::visible(const DisplayObject& obj) {
 
 bool Display::contains(const DisplayObject& obj, Point p) {
   if (obj.kind == ObjectKind::Group) {
-    return std::any_of(obj.children_.begin(), obj.children_.end(),
-                       [&](const Obj& c) { return contains(*c, p); });
+    return std::any_of(obj.children_.begin(), obj.children_.end(), [&](const Obj& c) { return contains(*c, p); });
   }
   const Transform t = worldTransform(obj);
   const double det = t.a * t.d - t.b * t.c;

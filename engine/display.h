@@ -54,8 +54,7 @@ struct SpriteSheet {
 // detached, drawn nowhere, take no touches and lose their physics body.
 class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
 public:
-  DisplayObject(Display& display, ObjectKind kind, OwnerId owner)
-      : kind(kind), owner(owner), display_(&display) {}
+  DisplayObject(Display& display, ObjectKind kind, OwnerId owner) : kind(kind), owner(owner), display_(&display) {}
   DisplayObject(const DisplayObject&) = delete;
   DisplayObject& operator=(const DisplayObject&) = delete;
 
@@ -105,7 +104,7 @@ public:
   void play();
   void pause();
   void setSequence(const std::string& sequenceName);  // rests on its first frame
-  int frame() const;                                    // current frame, from 1
+  int frame() const;                                  // current frame, from 1
   bool isPlaying() const;
   const std::string& sequence() const { return sequence_; }
 
@@ -153,10 +152,9 @@ public:
 
   Obj newGroup(OwnerId owner, DisplayObject* parent = nullptr);
   // Natural size when `size` is empty.
-  Obj newImage(OwnerId owner, const std::string& file, std::optional<Size> size = {},
-               DisplayObject* parent = nullptr);
-  Obj newText(OwnerId owner, const std::string& text, const std::string& font, double fontSize,
-              Color color, bool embossed = true, DisplayObject* parent = nullptr);
+  Obj newImage(OwnerId owner, const std::string& file, std::optional<Size> size = {}, DisplayObject* parent = nullptr);
+  Obj newText(OwnerId owner, const std::string& text, const std::string& font, double fontSize, Color color,
+              bool embossed = true, DisplayObject* parent = nullptr);
   Obj newSprite(OwnerId owner, const SpriteSheet& sheet, std::vector<SpriteSequence> sequences,
                 DisplayObject* parent = nullptr);
   Obj newButton(OwnerId owner, const std::string& normal, const std::string& pressed, Size size,

@@ -13,7 +13,7 @@ enum class TouchPhase { Began, Moved, Ended, Cancelled };
 
 struct TouchEvent {
   TouchPhase phase = TouchPhase::Began;
-  int id = 0;          // one id per finger; the mouse is touch 0
+  int id = 0;           // one id per finger; the mouse is touch 0
   double x = 0, y = 0;  // content units
   double xStart = 0, yStart = 0;
   DisplayObject* target = nullptr;

@@ -108,27 +108,36 @@ bool parseInputScript(const std::string& text, std::vector<ScriptedInput>& out, 
     if (kind == "touch") {
       std::string phase;
       in >> phase;
-      if (phase == "began") ev.touchPhase = TouchPhase::Began;
-      else if (phase == "moved") ev.touchPhase = TouchPhase::Moved;
-      else if (phase == "ended") ev.touchPhase = TouchPhase::Ended;
-      else if (phase == "cancelled") ev.touchPhase = TouchPhase::Cancelled;
-      else return bad("touch phase must be began, moved, ended or cancelled");
+      if (phase == "began")
+        ev.touchPhase = TouchPhase::Began;
+      else if (phase == "moved")
+        ev.touchPhase = TouchPhase::Moved;
+      else if (phase == "ended")
+        ev.touchPhase = TouchPhase::Ended;
+      else if (phase == "cancelled")
+        ev.touchPhase = TouchPhase::Cancelled;
+      else
+        return bad("touch phase must be began, moved, ended or cancelled");
       if (!(in >> ev.x >> ev.y)) return bad("touch wants X Y in content units");
       int id = 0;
       if (in >> id) ev.touchId = id;
     } else if (kind == "key") {
       std::string phase;
       if (!(in >> ev.key >> phase)) return bad("key wants NAME down|up");
-      if (phase == "down") ev.keyPhase = KeyPhase::Down;
-      else if (phase == "up") ev.keyPhase = KeyPhase::Up;
-      else return bad("key phase must be down or up");
+      if (phase == "down")
+        ev.keyPhase = KeyPhase::Down;
+      else if (phase == "up")
+        ev.keyPhase = KeyPhase::Up;
+      else
+        return bad("key phase must be down or up");
       ev.isKey = true;
     } else {
       return bad("unknown event '" + kind + "'");
     }
     out.push_back(ev);
   }
-  std::stable_sort(out.begin(), out.end(), [](const ScriptedInput& a, const ScriptedInput& b) { return a.time < b.time; });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const ScriptedInput& a, const ScriptedInput& b) { return a.time < b.time; });
   return true;
 }
 

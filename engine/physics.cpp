@@ -14,9 +14,12 @@ b2Vec2 toWorld(double x, double y) {
 }
 b2BodyType toB2(BodyType t) {
   switch (t) {
-    case BodyType::Static: return b2_staticBody;
-    case BodyType::Kinematic: return b2_kinematicBody;
-    case BodyType::Dynamic: return b2_dynamicBody;
+    case BodyType::Static:
+      return b2_staticBody;
+    case BodyType::Kinematic:
+      return b2_kinematicBody;
+    case BodyType::Dynamic:
+      return b2_dynamicBody;
   }
   return b2_staticBody;
 }
@@ -36,8 +39,8 @@ private:
     b2Fixture* fb = c->GetFixtureB();
     auto sa = fa->GetBody()->GetUserData().pointer;
     auto sb = fb->GetBody()->GetUserData().pointer;
-    p_.contacts_.push_back({phase, p_.slots_[sa].obj, p_.slots_[sb].obj, int(fa->GetUserData().pointer),
-                            int(fb->GetUserData().pointer)});
+    p_.contacts_.push_back(
+        {phase, p_.slots_[sa].obj, p_.slots_[sb].obj, int(fa->GetUserData().pointer), int(fb->GetUserData().pointer)});
   }
   Physics& p_;
 };

@@ -116,8 +116,8 @@ private:
   std::map<std::string, Entry> entries_;
   std::string current_;
   std::string changingTo_;
-  std::string leaving_;       // between its hide(will) and hide(did) of a change
-  bool purgeLeaving_ = false; // a purge asked for meanwhile destroys it after hide(did)
+  std::string leaving_;        // between its hide(will) and hide(did) of a change
+  bool purgeLeaving_ = false;  // a purge asked for meanwhile destroys it after hide(did)
   OwnerId nextId_ = 1;
   bool changing_ = false;
   bool fading_ = false;

@@ -11,7 +11,7 @@ struct StageFrame {
   static constexpr double cx = kWidth / 2, cy = kHeight / 2;
 
   int pixelWidth = 960, pixelHeight = 640;
-  double scale = 2;           // pixels per content unit
+  double scale = 2;                 // pixels per content unit
   double offsetX = 0, offsetY = 0;  // pixel position of content (0, 0)
   double L = 0, T = 0, R = kWidth, B = kHeight;
 

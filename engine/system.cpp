@@ -3,15 +3,18 @@
 #include <cstdlib>
 #include <filesystem>
 
-
 namespace eng {
 
 const char* systemEventName(SystemEvent e) {
   switch (e) {
-    case SystemEvent::ApplicationStart: return "applicationStart";
-    case SystemEvent::ApplicationSuspend: return "applicationSuspend";
-    case SystemEvent::ApplicationResume: return "applicationResume";
-    case SystemEvent::ApplicationExit: return "applicationExit";
+    case SystemEvent::ApplicationStart:
+      return "applicationStart";
+    case SystemEvent::ApplicationSuspend:
+      return "applicationSuspend";
+    case SystemEvent::ApplicationResume:
+      return "applicationResume";
+    case SystemEvent::ApplicationExit:
+      return "applicationExit";
   }
   return "?";
 }

@@ -26,9 +26,7 @@ TimerId Timers::start(OwnerId owner, Ms delay, bool repeat, std::function<void()
   return TimerId{timers_.back().id};
 }
 
-Timers::Timer* Timers::find(TimerId id) {
-  return const_cast<Timer*>(std::as_const(*this).find(id));
-}
+Timers::Timer* Timers::find(TimerId id) { return const_cast<Timer*>(std::as_const(*this).find(id)); }
 
 const Timers::Timer* Timers::find(TimerId id) const {
   auto it = std::lower_bound(timers_.begin(), timers_.end(), id.value,

@@ -30,8 +30,7 @@ void Tweens::cancelOwner(OwnerId owner) {
 }
 
 bool Tweens::alive(TweenId id) const {
-  return std::any_of(tweens_.begin(), tweens_.end(),
-                     [&](const Tween& t) { return t.id == id.value && !t.dead; });
+  return std::any_of(tweens_.begin(), tweens_.end(), [&](const Tween& t) { return t.id == id.value && !t.dead; });
 }
 
 std::size_t Tweens::liveCount() const {

@@ -23,8 +23,10 @@ std::string keyName(SDL_Keycode key) {
   switch (key) {
     case SDLK_ESCAPE:
     case SDLK_BACKSPACE:
-    case SDLK_AC_BACK: return "back";
-    default: break;
+    case SDLK_AC_BACK:
+      return "back";
+    default:
+      break;
   }
   std::string name = SDL_GetKeyName(key);
   for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));

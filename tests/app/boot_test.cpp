@@ -3,8 +3,7 @@
 namespace shelltest {
 namespace {
 
-const std::vector<std::string> kSeedRow = {"1",   "1",    "0",   "0", "200", "0", "6",
-                                           "1",   "5800", "460", "0", "0",   "1", "1"};
+const std::vector<std::string> kSeedRow = {"1", "1", "0", "0", "200", "0", "6", "1", "5800", "460", "0", "0", "1", "1"};
 
 TEST_F(Shell, FirstStartSeedsOneRowAndOpensTourAtTwoSeconds) {
   start();

@@ -57,7 +57,7 @@ TEST_F(Shell, APurgedSceneIsBuiltAgainFromItsModule) {
 }
 
 TEST(Routes, EveryRouteLeadsToAKnownSceneOrEndsTheGame) {
-  const std::set<std::string> scenes = {"menu",   "Tour",      "level1",      "level2",  "LoadingPageOne",
+  const std::set<std::string> scenes = {"menu",           "Tour",      "level1",      "level2", "LoadingPageOne",
                                         "LoadingPageTwo", "MenuPerge", "LeaderBoard", "credits"};
   for (const game::Route& r : game::kRoutes) {
     EXPECT_TRUE(std::string(r.from) == "main" || scenes.count(r.from)) << r.from;

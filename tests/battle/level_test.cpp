@@ -13,8 +13,8 @@ std::map<std::string, std::vector<double>> snapshot(eng::Engine& engine, eng::Ow
   std::map<std::string, std::vector<double>> out;
   engine.display.forEachOwned(owner, [&](eng::DisplayObject& o) {
     if (!o.name.empty())
-      out[o.name] = {o.x, o.y, o.width, o.height, o.xScale, o.yScale, o.rotation, o.alpha,
-                     double(engine.physics.hasBody(o))};
+      out[o.name] = {
+          o.x, o.y, o.width, o.height, o.xScale, o.yScale, o.rotation, o.alpha, double(engine.physics.hasBody(o))};
   });
   return out;
 }
@@ -43,12 +43,38 @@ TEST_F(LevelTest, EasyAndHardDifferOnlyInTheirProfile) {
 
 TEST_F(LevelTest, OnlyTheOpeningStageIsVisibleAtTheStart) {
   start("level1");
-  const std::set<std::string> visible = {
-      "backdrop" /* fades in: alpha 0 */, "clouds", "buildings", "trees", "leftTree", "rightTree", "moon", "tunnel",
-      "Wall", "rightWall", "rightRubble", "pitFloor", "gunmanBody", "gunmanHead", "gunmanGun", "aimTrack", "aimKnob",
-      "fireButton", "rightAimMarker", "introBackdrop", "bombCarriers[1]", "bombCarriers[2]", "bombCarriers[3]",
-      "bombCarriers[4]", "leftLedges[1]", "leftLedges[2]", "leftLedges[3]", "leftLedges[4]", "rightLedges[1]",
-      "rightLedges[2]", "rightLedges[3]", "rightLedges[4]"};
+  const std::set<std::string> visible = {"backdrop" /* fades in: alpha 0 */,
+                                         "clouds",
+                                         "buildings",
+                                         "trees",
+                                         "leftTree",
+                                         "rightTree",
+                                         "moon",
+                                         "tunnel",
+                                         "Wall",
+                                         "rightWall",
+                                         "rightRubble",
+                                         "pitFloor",
+                                         "gunmanBody",
+                                         "gunmanHead",
+                                         "gunmanGun",
+                                         "aimTrack",
+                                         "aimKnob",
+                                         "fireButton",
+                                         "rightAimMarker",
+                                         "introBackdrop",
+                                         "bombCarriers[1]",
+                                         "bombCarriers[2]",
+                                         "bombCarriers[3]",
+                                         "bombCarriers[4]",
+                                         "leftLedges[1]",
+                                         "leftLedges[2]",
+                                         "leftLedges[3]",
+                                         "leftLedges[4]",
+                                         "rightLedges[1]",
+                                         "rightLedges[2]",
+                                         "rightLedges[3]",
+                                         "rightLedges[4]"};
   for (const auto& [name, v] : snapshot(*engine, engine->scenes.scene("level1")->id())) {
     const double alpha = v[7];
     if (name == "backdrop") {
@@ -69,9 +95,9 @@ TEST_F(LevelTest, DrawingOrderPutsTheBackLayersInTheScenesOwnLayer) {
   Level& lv = level();
   std::vector<std::string> layer;
   for (const auto& c : lv.scene.view().children()) layer.push_back(c->name);
-  EXPECT_EQ(layer, (std::vector<std::string>{"backdrop", "introBackdrop", "clouds", "buildings", "trees", "moon",
-                                             "leftTree", "rightTree", "tunnel", "pitFloor", "Wall", "rightWall",
-                                             "leftLedges[1]"}));
+  EXPECT_EQ(layer,
+            (std::vector<std::string>{"backdrop", "introBackdrop", "clouds", "buildings", "trees", "moon", "leftTree",
+                                      "rightTree", "tunnel", "pitFloor", "Wall", "rightWall", "leftLedges[1]"}));
   // Everything else lies above the layers in the order it was made.
   auto order = engine->display.frontToBack();
   auto pos = [&](const eng::Obj& o) { return std::find(order.begin(), order.end(), o.get()) - order.begin(); };

@@ -41,26 +41,27 @@ TEST_P(LaunchArgs, AreRefusedWithAReason) {
   EXPECT_NE(error.find(GetParam().says), std::string::npos) << error;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LaunchArgs,
-    ::testing::Values(BadArgs{{"--bogus"}, "unknown argument '--bogus'"}, BadArgs{{"--run-for"}, "--run-for needs a value"},
-                      BadArgs{{"--run-for", "-5"}, "--run-for wants milliseconds"},
-                      BadArgs{{"--run-for", "12s"}, "--run-for wants milliseconds"},
-                      BadArgs{{"--wallclock", "x"}, "--wallclock wants whole seconds"},
-                      BadArgs{{"--size", "800"}, "--size wants WIDTHxHEIGHT"},
-                      BadArgs{{"--size", "8x8"}, "--size wants WIDTHxHEIGHT"},
-                      BadArgs{{"--screenshot", "shot.png"}, "--screenshot wants MS:FILE"},
-                      BadArgs{{"--dump", "-1:state.json"}, "--dump wants MS:FILE"},
-                      BadArgs{{"--dump", "100:"}, "--dump wants MS:FILE"}, BadArgs{{"--events"}, "--events needs a value"}));
+INSTANTIATE_TEST_SUITE_P(Cases, LaunchArgs,
+                         ::testing::Values(BadArgs{{"--bogus"}, "unknown argument '--bogus'"},
+                                           BadArgs{{"--run-for"}, "--run-for needs a value"},
+                                           BadArgs{{"--run-for", "-5"}, "--run-for wants milliseconds"},
+                                           BadArgs{{"--run-for", "12s"}, "--run-for wants milliseconds"},
+                                           BadArgs{{"--wallclock", "x"}, "--wallclock wants whole seconds"},
+                                           BadArgs{{"--size", "800"}, "--size wants WIDTHxHEIGHT"},
+                                           BadArgs{{"--size", "8x8"}, "--size wants WIDTHxHEIGHT"},
+                                           BadArgs{{"--screenshot", "shot.png"}, "--screenshot wants MS:FILE"},
+                                           BadArgs{{"--dump", "-1:state.json"}, "--dump wants MS:FILE"},
+                                           BadArgs{{"--dump", "100:"}, "--dump wants MS:FILE"},
+                                           BadArgs{{"--events"}, "--events needs a value"}));
 
 TEST(LaunchOptions, ReadEveryArgument) {
   eng::LaunchOptions o;
   std::string error;
-  ASSERT_TRUE(eng::parseLaunchOptions({"--headless", "--run-for", "5000", "--data-dir", "d", "--wallclock", "7",
-                                       "--start-scene", "menu", "--input", "in.txt", "--size", "1136x640",
-                                       "--screenshot", "100:a.png", "--dump", "200:b.json", "--dump", "50:c.json",
-                                       "--events", "ev.txt"},
-                                      o, error))
+  ASSERT_TRUE(eng::parseLaunchOptions(
+      {"--headless",    "--run-for", "5000",       "--data-dir", "d",         "--wallclock", "7",
+       "--start-scene", "menu",      "--input",    "in.txt",     "--size",    "1136x640",    "--screenshot",
+       "100:a.png",     "--dump",    "200:b.json", "--dump",     "50:c.json", "--events",    "ev.txt"},
+      o, error))
       << error;
   EXPECT_TRUE(o.headless);
   EXPECT_EQ(o.runFor, 5000);
@@ -78,9 +79,10 @@ TEST(LaunchOptions, ReadEveryArgument) {
 TEST(InputScript, ReadsTouchesAndKeysInTimeOrder) {
   std::vector<eng::ScriptedInput> script;
   std::string error;
-  ASSERT_TRUE(eng::parseInputScript("# a comment\n\n900 key back up\n100 touch began 430.5 300 2  # finger 2\n"
-                                    "100 touch ended 1 2\n",
-                                    script, error))
+  ASSERT_TRUE(
+      eng::parseInputScript("# a comment\n\n900 key back up\n100 touch began 430.5 300 2  # finger 2\n"
+                            "100 touch ended 1 2\n",
+                            script, error))
       << error;
   ASSERT_EQ(script.size(), 3u);
   EXPECT_EQ(script[0].time, 100);

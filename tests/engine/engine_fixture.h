@@ -16,9 +16,7 @@ inline std::string emptyAssetDir() {
   return dir.string();
 }
 
-inline eng::Engine::Options quietOptions() {
-  return {.assetDir = emptyAssetDir(), .silent = true};
-}
+inline eng::Engine::Options quietOptions() { return {.assetDir = emptyAssetDir(), .silent = true}; }
 
 // A silent engine and a few helpers to drive its clock.
 class EngineTest : public ::testing::Test {

@@ -57,8 +57,8 @@ TEST_F(Input, HitTestFollowsPositionScaleAndRotation) {
     bool hit;
   };
   const Case cases[] = {
-      {1, 0, 245, 100, true},   {1, 0, 251, 100, false}, {2, 0, 290, 100, true}, {2, 0, 310, 100, false},
-      {1, 90, 200, 140, true},  {1, 90, 240, 90, false}, {-1, 0, 245, 100, true},
+      {1, 0, 245, 100, true},  {1, 0, 251, 100, false}, {2, 0, 290, 100, true},  {2, 0, 310, 100, false},
+      {1, 90, 200, 140, true}, {1, 90, 240, 90, false}, {-1, 0, 245, 100, true},
   };
   auto bar = engine.display.newRect(0, {100, 20}, {});
   bar->x = 200;

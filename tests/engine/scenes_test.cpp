@@ -79,9 +79,9 @@ TEST_F(Scenes, ChangeAskedForDuringAChangeFollowsIt) {
   engine.scenes.go("B");
   EXPECT_EQ(engine.scenes.current(), "C");
   const Strings tail(log.begin() + 4, log.end());
-  EXPECT_EQ(tail, (Strings{"0 A hide will", "0 B load", "0 B create", "0 B show will", "0 A hide did", "0 B show did",
-                           "0 B hide will", "0 C load", "0 C create", "0 C show will", "0 B hide did",
-                           "0 C show did"}));
+  EXPECT_EQ(tail,
+            (Strings{"0 A hide will", "0 B load", "0 B create", "0 B show will", "0 A hide did", "0 B show did",
+                     "0 B hide will", "0 C load", "0 C create", "0 C show will", "0 B hide did", "0 C show did"}));
 }
 
 class HiddenSceneEnds : public Scenes, public ::testing::WithParamInterface<eng::Effect> {};
@@ -135,8 +135,7 @@ TEST_F(Scenes, PurgeDestroysHiddenScenesAndTheNextVisitLoadsAgain) {
   EXPECT_EQ(count("A destroy"), 1) << "a destroyed scene is not destroyed twice";
   log.clear();
   engine.scenes.go("A");
-  EXPECT_EQ(log, (Strings{"0 B hide will", "0 A load", "0 A create", "0 A show will", "0 B hide did",
-                          "0 A show did"}));
+  EXPECT_EQ(log, (Strings{"0 B hide will", "0 A load", "0 A create", "0 A show will", "0 B hide did", "0 A show did"}));
 }
 
 TEST_F(Scenes, PurgeFromTheNewScenesCreateLetsTheOldOneHideFirst) {

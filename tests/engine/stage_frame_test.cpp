@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "engine/stage_frame.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -33,14 +33,12 @@ TEST_P(StageFrameFit, GivesTheVisibleEdgesInContentUnits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, StageFrameFit,
-    ::testing::Values(Letterbox{960, 640, 2, 0, 0, 480, 320},           // the content area's own shape
-                      Letterbox{480, 320, 1, 0, 0, 480, 320},           //
-                      Letterbox{1136, 640, 2, -44, 0, 524, 320},        // wider: bands left and right
+    ::testing::Values(Letterbox{960, 640, 2, 0, 0, 480, 320},     // the content area's own shape
+                      Letterbox{480, 320, 1, 0, 0, 480, 320},     //
+                      Letterbox{1136, 640, 2, -44, 0, 524, 320},  // wider: bands left and right
                       Letterbox{1920, 1080, 3.375, -(1920 / 3.375 - 480) / 2, 0, 480 + (1920 / 3.375 - 480) / 2, 320},
-                      Letterbox{960, 720, 2, 0, -20, 480, 340},         // taller: bands top and bottom
+                      Letterbox{960, 720, 2, 0, -20, 480, 340},  // taller: bands top and bottom
                       Letterbox{1024, 768, 1024 / 480.0, 0, -20, 480, 340}),
-    [](const auto& info) {
-      return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-    });
+    [](const auto& info) { return std::to_string(info.param.width) + "x" + std::to_string(info.param.height); });
 
 }  // namespace

@@ -10,9 +10,9 @@ constexpr int kRate = 44100;
 
 // Interleaved float frames, one or two channels.
 struct Sound {
-    int channels = 1;
-    std::vector<float> data;
-    size_t frames() const { return data.size() / size_t(channels); }
+  int channels = 1;
+  std::vector<float> data;
+  size_t frames() const { return data.size() / size_t(channels); }
 };
 
 void writeWav(const Sound& s, const std::string& path);
