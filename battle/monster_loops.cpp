@@ -78,6 +78,12 @@ void park(const Obj& m, double x, double y) {
   m->y = y;
 }
 
+void parkAll(List<Obj>& monsters, int count) {
+  for (int i = 1; i <= count; ++i) {
+    if (const Obj& m = monsters[i]) park(m, cx + 2000, m->y);
+  }
+}
+
 }  // namespace
 
 void MonsterCrossing(Level& lv) {
@@ -103,12 +109,8 @@ void ParkKilledLeft(Level&, const Obj& monster) { park(monster, cx + 3000, cy + 
 void ParkKilledRight(Level&, const Obj& monster) { park(monster, cx - 3000, cy + 3000); }
 
 void ParkAllMonsters(Level& lv) {
-  for (List<Obj>* list : {&lv.leftMonsters, &lv.rightMonsters}) {
-    const int count = list == &lv.leftMonsters ? lv.leftMonsterCount : lv.rightMonsterCount;
-    for (int i = 1; i <= count; ++i) {
-      if (const Obj& m = (*list)[i]) park(m, cx + 2000, m->y);
-    }
-  }
+  parkAll(lv.leftMonsters, lv.leftMonsterCount);
+  parkAll(lv.rightMonsters, lv.rightMonsterCount);
 }
 
 }  // namespace game::battle

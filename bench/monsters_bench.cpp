@@ -1,0 +1,283 @@
+// The heaviest frames of a long round: several hundred entries in each
+// monster list, most of them removed or parked, a crowd standing on the far
+// sides, new monsters walking off the ledges, and the three 50 ms loops
+// walking every index. Beside the engine's frames, the same bodies stepped by
+// bare Box2D; their ratio is what the engine and the monster routines cost on
+// top of the physics.
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "app/app.h"
+#include "app/boot.h"
+#include "app/main.h"
+#include "battle/level.h"
+#include "battle/monsters.h"
+#include "engine/engine.h"
+
+namespace {
+
+using eng::Obj;
+using game::battle::Level;
+using game::battle::List;
+constexpr double cx = Level::cx, cy = Level::cy;
+constexpr double kScale = eng::Physics::kUnitsPerMetre;
+
+// The level's console diagnostics go to /dev/null while a benchmark runs.
+class QuietStdout {
+public:
+  QuietStdout() {
+    std::fflush(stdout);
+    saved_ = dup(1);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    close(null);
+  }
+  ~QuietStdout() {
+    std::fflush(stdout);
+    dup2(saved_, 1);
+    close(saved_);
+  }
+
+private:
+  int saved_;
+};
+
+// A battle level entered straight from start-up and played for a long round
+// by a gunman who shoots most monsters once they stand on the far side.
+class LongRound {
+public:
+  LongRound() {
+    dir_ = std::filesystem::temp_directory_path() / "tg-monsters-bench";
+    std::filesystem::create_directories(dir_);
+    eng::Engine::Options eo;
+    eo.silent = true;
+    eo.assetDir = (std::filesystem::path(eng::Assets::besideExecutable()).parent_path().parent_path() / "assets");
+    engine = std::make_unique<eng::Engine>(eo);
+    engine->system.setDocumentsFolder(dir_.string());
+    engine->wallClock.makeVirtual(1767225600);
+    app_ = std::make_shared<game::App>(*engine);
+    game::registerScenes(*engine, app_);
+    eng::LaunchOptions o;
+    o.startScene = "level1";
+    game::startUp(*app_, o);
+    lv = dynamic_cast<Level*>(engine->scenes.module("level1"));
+  }
+  ~LongRound() {
+    app_.reset();
+    engine.reset();
+    std::filesystem::remove_all(dir_);
+  }
+
+  // Three more chains per side, as quick pauses and continues make them.
+  void addChains() {
+    for (eng::Ms at : {4100, 4500, 4900}) {
+      engine->runUntil(at);
+      game::battle::EnamyLeftSide(*lv);
+      game::battle::EnamyRightSide(*lv);
+    }
+  }
+
+  // Shoots every monster standing on its far side except each twentieth,
+  // and parks it 100 ms (110 ms) later as the kill handler does.
+  void shoot() {
+    shootStream(lv->leftMonsters, lv->leftMonsterCount, +1, 100, game::battle::ParkKilledLeft);
+    shootStream(lv->rightMonsters, lv->rightMonsterCount, -1, 110, game::battle::ParkKilledRight);
+  }
+
+  void play(eng::Ms until) {
+    while (engine->clock.now() < until) {
+      engine->runUntil(engine->clock.now() + 250);
+      shoot();
+    }
+  }
+
+  std::unique_ptr<eng::Engine> engine;
+  Level* lv = nullptr;
+
+private:
+  void shootStream(List<Obj>& list, int count, int farSide, eng::Ms parkAfter, void (*park)(Level&, const Obj&)) {
+    for (int i = 1; i <= count; ++i) {
+      const Obj& m = list[i];
+      if (!m || m->alpha == 0 || i % 20 == 0 || (m->x - cx) * farSide < 170 || m->y > cy + 40) continue;
+      m->alpha = 0;
+      lv->after(parkAfter, [this, m, park] { park(*lv, m); });
+    }
+  }
+
+  std::filesystem::path dir_;
+  std::shared_ptr<game::App> app_;
+};
+
+// The level's bodies in a world of their own, built as the engine builds
+// them and kept beside the engine's world from the round start, so that it
+// has the same history of bodies made and removed. Before each step it puts
+// every body where the engine's body is, moving as fast.
+class BareWorld {
+public:
+  explicit BareWorld(LongRound& round)
+      : round_(round), physics_(round.engine->physics), world_(b2Vec2(0, float(eng::Physics::kGravity))) {
+    world_.SetAllowSleeping(false);
+  }
+
+  // Makes and removes bodies as the engine did, then follows its bodies.
+  void follow() {
+    std::erase_if(bodies_, [this](const auto& entry) {
+      if (physics_.hasBody(*entry.first)) return false;
+      world_.DestroyBody(entry.second);
+      return true;
+    });
+    Level& lv = *round_.lv;
+    round_.engine->display.forEachOwned(lv.scene.id(), [&](eng::DisplayObject& o) {
+      if (physics_.hasBody(o) && !bodies_.count(&o)) add(o);
+    });
+    for (auto& [o, body] : bodies_) {
+      const eng::Point v = physics_.velocity(*o);
+      body->SetTransform(b2Vec2(float(o->x / kScale), float(o->y / kScale)), float(o->rotation * b2_pi / 180));
+      body->SetLinearVelocity(b2Vec2(float(v.x / kScale), float(v.y / kScale)));
+    }
+  }
+  void step() { world_.Step(1.0f / 30, 8, 3); }
+  int bodies() const { return world_.GetBodyCount(); }
+
+private:
+  void add(eng::DisplayObject& o) {
+    const Level& lv = *round_.lv;
+    const bool monster = !o.tag.empty() && std::isdigit(static_cast<unsigned char>(o.tag[0]));
+    const bool bullet = &o == lv.rightBullet.get() || &o == lv.BulletLeftTwo.get();
+    b2BodyDef bd;
+    bd.type = monster ? b2_dynamicBody : bullet ? b2_kinematicBody : b2_staticBody;
+    bd.position.Set(float(o.x / kScale), float(o.y / kScale));
+    bd.fixedRotation = monster;
+    bd.bullet = bullet;
+    b2Body* body = world_.CreateBody(&bd);
+    bodies_[&o] = body;
+    b2PolygonShape box;
+    box.SetAsBox(float(std::max(o.width * std::abs(o.xScale) / 2, 0.5) / kScale),
+                 float(std::max(o.height * std::abs(o.yScale) / 2, 0.5) / kScale));
+    b2FixtureDef fd;
+    fd.shape = &box;
+    fd.density = 1;
+    fd.friction = monster || bullet ? 0 : 0.3f;
+    fd.restitution = monster || bullet ? 0 : 0.001f;
+    body->CreateFixture(&fd);
+    if (!monster) return;
+    const b2Vec2 feet[] = {
+        {10 / kScale, 0}, {10 / kScale, 10 / kScale}, {-10 / kScale, 10 / kScale}, {-10 / kScale, 0}};
+    b2PolygonShape sensor;
+    sensor.Set(feet, 4);
+    b2FixtureDef sd;
+    sd.shape = &sensor;
+    sd.density = 1;
+    sd.isSensor = true;
+    body->CreateFixture(&sd);
+  }
+
+  LongRound& round_;
+  eng::Physics& physics_;
+  b2World world_;
+  std::map<eng::DisplayObject*, b2Body*> bodies_;
+};
+
+using Clock = std::chrono::steady_clock;
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+struct FrameTimes {
+  double engine = 0, physics = 0, bare = 0;
+};
+
+// One frame of the engine in its own order (engine.h), with the bare world
+// stepped from the same bodies just before the engine's physics step.
+void frame(LongRound& round, BareWorld& bare, FrameTimes& t) {
+  eng::Engine& e = *round.engine;
+  const auto a = Clock::now();
+  e.clock.advance();
+  e.timers.fireDue();
+  e.tweens.update();
+  const auto b = Clock::now();
+  bare.follow();
+  const auto c = Clock::now();
+  bare.step();
+  const auto d = Clock::now();
+  e.physics.step(1000.0 / eng::kFramesPerSecond);
+  e.scenes.collect();
+  const auto g = Clock::now();
+  t.engine += seconds(b - a) + seconds(g - d);
+  t.physics += seconds(g - d);
+  t.bare += seconds(d - c);
+  if (e.clock.frame() % 8 == 0) round.shoot();
+}
+
+// One iteration is two frames: every 50 ms loop runs exactly once in them.
+void BM_LongRoundFrames(benchmark::State& state) {
+  QuietStdout quiet;
+  LongRound round;
+  round.addChains();
+  BareWorld bare(round);
+  FrameTimes setup;
+  while (round.engine->clock.now() < state.range(0)) frame(round, bare, setup);
+
+  FrameTimes t;
+  long long reports = 0;
+  round.lv->contactProbe = [&reports](const eng::CollisionEvent&) { ++reports; };
+  for (auto _ : state) {
+    const double before = t.engine;
+    frame(round, bare, t);
+    frame(round, bare, t);
+    state.SetIterationTime((t.engine - before) / 2);
+  }
+
+  const Level& lv = *round.lv;
+  int empty = 0, hidden = 0;
+  for (const List<Obj>* list : {&lv.leftMonsters, &lv.rightMonsters}) {
+    for (int i = 1; i <= list->size(); ++i) {
+      const Obj& m = *list->find(i);
+      if (!m) {
+        ++empty;
+      } else if (m->alpha == 0 || m->y > cy + 1200) {
+        ++hidden;
+      }
+    }
+  }
+  const double frames = 2.0 * double(state.iterations());
+  state.counters["leftEntries"] = lv.leftMonsterCount;
+  state.counters["rightEntries"] = lv.rightMonsterCount;
+  state.counters["empty"] = empty;
+  state.counters["parkedOrFallen"] = hidden;
+  state.counters["bodies"] = bare.bodies();
+  state.counters["reports"] = double(reports) / frames;
+  state.counters["bareStep_us"] = t.bare / frames * 1e6;
+  state.counters["physicsStep_us"] = t.physics / frames * 1e6;
+  state.counters["rest_us"] = (t.engine - t.physics) / frames * 1e6;
+  state.counters["overhead"] = t.engine / t.bare;
+}
+// At 150 s the lists hold several hundred entries each; 40 s of play are measured.
+BENCHMARK(BM_LongRoundFrames)->Arg(150000)->Iterations(600)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The three 50 ms loops alone over the same lists.
+void BM_MonsterLoopPasses(benchmark::State& state) {
+  QuietStdout quiet;
+  LongRound round;
+  round.addChains();
+  round.play(state.range(0));
+  Level& lv = *round.lv;
+  lv.spawning = false;
+  for (auto _ : state) {
+    game::battle::MonsterCrossing(lv);
+    game::battle::FallenCleanupLeft(lv);
+    game::battle::FallenCleanupRight(lv);
+  }
+  lv.scene.endTimersAndTweens();  // each pass scheduled its own next pass
+  state.counters["entries"] = lv.leftMonsterCount + lv.rightMonsterCount;
+}
+BENCHMARK(BM_MonsterLoopPasses)->Arg(150000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
