@@ -126,6 +126,7 @@ public:
   explicit BareWorld(LongRound& round)
       : round_(round), physics_(round.engine->physics), world_(b2Vec2(0, float(eng::Physics::kGravity))) {
     world_.SetAllowSleeping(false);
+    world_.SetContinuousPhysics(false);  // as the engine's world
   }
 
   // Makes and removes bodies as the engine did, then follows its bodies.

@@ -49,6 +49,7 @@ Physics::Physics()
     : world_(std::make_unique<b2World>(b2Vec2(0.0f, float(kGravity)))), listener_(std::make_unique<Listener>(*this)) {
   world_->SetContactListener(listener_.get());
   world_->SetAllowSleeping(false);
+  world_->SetContinuousPhysics(false);
 }
 
 Physics::~Physics() {

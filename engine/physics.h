@@ -48,6 +48,8 @@ struct CollisionEvent {
 // collected during the step and handed to the bodies' collision handlers one
 // at a time after it, so a handler may move, make or remove bodies freely.
 // Sleeping is off: no body ever swallows a contact by sleeping through it.
+// Continuous collision is off: nothing falls fast enough to pass through a
+// ledge between two frames, and it cost a third of a crowded round's time.
 class Physics {
 public:
   static constexpr double kUnitsPerMetre = 30.0;
