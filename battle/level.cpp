@@ -2,6 +2,7 @@
 
 #include "app/routes.h"
 #include "battle/monsters.h"
+#include "battle/pause.h"
 #include "battle/scenery.h"
 #include "battle/stage.h"
 #include "engine/log.h"
@@ -24,12 +25,10 @@ Level::Level(eng::Scene& scene, App& app, const Profile& profile, StartSwitches 
       knobMinX(R - 174),
       knobMaxX(R - 50) {
   if (starts.ambience) app.sfx();
-  // The back key opens the quit prompt once that prompt exists; until then
-  // the level keeps every key to itself while it is current.
-  keys_ = std::make_unique<BackKeyHandler>(engine, nullptr);
+  keyListener_ = engine.input.addKeyListener([this](const eng::KeyEvent& e) { return BackKeyHandler(*this, e); });
 }
 
-Level::~Level() = default;
+Level::~Level() { engine.input.removeKeyListener(keyListener_); }
 
 eng::Channel Level::play(const char* key, bool loop) { return engine.audio->play(app.sfx()[key], loop); }
 
@@ -42,11 +41,13 @@ void Level::create() {
   if (starts.roundStart) levelTimers.set(25, after(4000, [this] { roundStart(); }));
   BuildCarriers(*this);
   BuildEffects(*this);
+  if (starts.carriers) levelTimers.set(24, after(22000, [this] { BombDownAction(*this); }));
   BuildStageLayers(*this);
 }
 
 // 4000 ms after create: the monsters come and the timeline starts.
 void Level::roundStart() {
+  SlidingBlocksLoop(*this);
   EnamyLeftSide(*this);
   EnamyRightSide(*this);
   MonsterCrossing(*this);
@@ -56,6 +57,7 @@ void Level::roundStart() {
                   }));
   FallenCleanupLeft(*this);
   FallenCleanupRight(*this);
+  levelTimers.set("GameTimerMains", every(1000, [this] { BattleTimelineTick(*this); }));
 }
 
 void Level::footstepsLoop() {
@@ -88,15 +90,25 @@ void Level::show(eng::Phase phase) {
   if (phase != eng::Phase::Did) return;
   if (starts.writesTourFlag) app.dbarea->exec(DbArea::kClearTour);
   if (starts.ambience) startAmbience();
+  BuildBombBlast(*this);
+  BuildHud(*this);
+  BuildResultObjects(*this);
+  BuildPauseObjects(*this);
+  BuildStoryPanels(*this);
   readSaveRow();
+  ShowBestTime(*this);
+  if (starts.energyAndClock) {
+    levelTimers.set("PowerPlayActiveCountDown", every(1000, [this] { EnergyTick(*this); }));
+    levelTimers.set("MaintimeLineCounterDown", every(1000, [this] { ClockTick(*this); }));
+  }
   TreesMoonDrift(*this);
   CloudDrift(*this);
+  if (starts.carriers) levelTimers.set(23, after(22000, [this] { BombDownActionTwo(*this); }));
   engine.physics.start();
 }
 
 void Level::hide(eng::Phase) {
   keyHandlerActive = false;
-  keys_->deactivate();
   engine.physics.stop();
   paused = true;
   spawning = false;
@@ -106,6 +118,9 @@ void Level::hide(eng::Phase) {
   hidden_ = true;
   scene.endTimersAndTweens();
   removeStage();
+  RemoveBombBlast(*this);
+  RemoveHud(*this);
+  RemoveResultObjectsAtHide(*this);
 }
 
 void Level::removeStage() {
@@ -185,6 +200,9 @@ void Level::destroy() {
     levelTimers.cancel(key);
   }
   levelTimers.cancelSlots(1, 25);
+  RemoveResultObjectsAtDestroy(*this);
+  RemovePauseObjects(*this);
+  RemoveStoryPanels(*this);
   removeMonsters();
   engine.audio->stop(pantingChannel);
   levelTimers.cancel("monsterftloop");
@@ -240,6 +258,7 @@ void Level::publish(eng::StateDump& out) const {
   out.raw("bestTime", bestTime ? eng::StateDump::quote(*bestTime) : "0");
   out.raw("lastTime", lastTime ? eng::StateDump::quote(*lastTime) : "0");
   out.set("finalTime", finalTime);
+  PublishHud(*this, out);
 }
 
 std::unique_ptr<eng::SceneModule> makeLevel(eng::Scene& scene, App& app, const Profile& profile) {

@@ -7,29 +7,17 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/back_key.h"
+#include "battle/carriers.h"
+#include "battle/hud.h"
+#include "battle/level_list.h"
 #include "battle/level_timers.h"
+#include "battle/pause.h"
 #include "battle/profile.h"
+#include "battle/round_end.h"
+#include "battle/timeline.h"
 #include "engine/engine.h"
 
 namespace game::battle {
-
-// A list numbered from 1, as the level's design numbers its monsters,
-// ledges and panels. Entry 0 is never used; empty entries stay in place.
-template <typename T>
-class List {
-public:
-  T& operator[](int i) {
-    if (i >= int(items_.size())) items_.resize(std::size_t(i) + 1);
-    return items_[std::size_t(i)];
-  }
-  const T* find(int i) const { return i >= 1 && i < int(items_.size()) ? &items_[std::size_t(i)] : nullptr; }
-  int size() const { return items_.empty() ? 0 : int(items_.size()) - 1; }  // highest index
-  void clear() { items_.clear(); }
-
-private:
-  std::vector<T> items_;
-};
 
 // The battle level: one scene, made `level1` or `level2` by its profile.
 // Its state starts from these initial values at every visit; the routines
@@ -121,6 +109,14 @@ public:
   eng::Obj introBackdrop;
   eng::Obj hitSpark, diamondPop, groundBlast;
 
+  // The objects built when the level is fully shown, by the part that owns them.
+  // An object of a part that is not built (yet) is null.
+  Carriers carriers;
+  Hud hud;
+  RoundEnd result;
+  PauseMenu pause;
+  Timeline timeline;
+
   // Monsters, by spawn number; an entry is emptied when its monster is removed.
   List<eng::TimerId> leftRemovals, rightRemovals;  // the pending removal of each fallen monster, by spawn number
   List<eng::Obj> leftMonsters, rightMonsters;
@@ -142,7 +138,7 @@ private:
   void removeStage();
   void removeMonsters();
 
-  std::unique_ptr<BackKeyHandler> keys_;
+  int keyListener_ = 0;
   bool hidden_ = false;
 };
 

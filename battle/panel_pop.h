@@ -1,0 +1,14 @@
+#pragma once
+#include "engine/display.h"
+
+namespace game::battle {
+
+class Level;
+
+// Popping a panel in: to scale 1 and alpha 1 over 100 ms.
+void PopIn(Level& level, const eng::Obj& panel);
+// Popping it out: to scale 0.1 over 100 ms and, 200 ms after that start, to
+// alpha 0 over 100 ms.
+void PopOut(Level& level, const eng::Obj& panel);
+
+}  // namespace game::battle

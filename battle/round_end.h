@@ -1,0 +1,21 @@
+#pragma once
+#include "engine/display.h"
+
+namespace game::battle {
+
+class Level;
+
+// The result screen's objects, built hidden when the level is fully shown.
+struct RoundEnd {
+  eng::Obj letterboxTop, letterboxBottom, winPanel, finalTimeText, bestTimeText, failPanel, nextButton, reloadButton,
+      resultMenuButton;
+};
+
+void BuildResultObjects(Level& level);  // after the HUD
+void ShowBestTime(Level& level);        // once the save row has been read
+void WinSequence(Level& level);
+void LoseSequence(Level& level);
+void RemoveResultObjectsAtHide(Level& level);     // bands, win panel, time texts
+void RemoveResultObjectsAtDestroy(Level& level);  // fail panel and the result buttons
+
+}  // namespace game::battle
