@@ -11,13 +11,15 @@ namespace game::battle {
 
 using eng::Obj;
 
-Level::Level(eng::Scene& scene, App& app, const Profile& profile, StartSwitches starts)
+Level::Level(eng::Scene& scene, App& app, const Profile& profile, StartSwitches starts,
+             std::unique_ptr<LevelVariant> variant)
     : scene(scene),
       engine(scene.engine()),
       app(app),
       profile(profile),
       starts(starts),
       levelTimers(engine.timers),
+      variant(std::move(variant)),
       L(engine.stage.L),
       T(engine.stage.T),
       R(engine.stage.R),
@@ -30,7 +32,9 @@ Level::Level(eng::Scene& scene, App& app, const Profile& profile, StartSwitches 
 
 Level::~Level() { engine.input.removeKeyListener(keyListener_); }
 
-eng::Channel Level::play(const char* key, bool loop) { return engine.audio->play(app.sfx()[key], loop); }
+eng::Channel Level::play(const char* key, bool loop) {
+  return engine.audio->play(variant ? variant->sound(key) : app.sfx()[key], loop);
+}
 
 void Level::create() {
   engine.physics.start();
@@ -43,6 +47,7 @@ void Level::create() {
   BuildEffects(*this);
   if (starts.carriers) levelTimers.set(24, after(22000, [this] { BombDownAction(*this); }));
   BuildStageLayers(*this);
+  if (variant) variant->created(*this);
 }
 
 // 4000 ms after create: the monsters come and the timeline starts.
@@ -94,7 +99,11 @@ void Level::show(eng::Phase phase) {
   BuildHud(*this);
   BuildResultObjects(*this);
   BuildPauseObjects(*this);
-  BuildStoryPanels(*this);
+  if (variant) {
+    variant->buildPanels(*this);
+  } else {
+    BuildStoryPanels(*this);
+  }
   readSaveRow();
   ShowBestTime(*this);
   if (starts.energyAndClock) {
@@ -105,6 +114,7 @@ void Level::show(eng::Phase phase) {
   CloudDrift(*this);
   if (starts.carriers) levelTimers.set(23, after(22000, [this] { BombDownActionTwo(*this); }));
   engine.physics.start();
+  if (variant) variant->shown(*this);
 }
 
 void Level::hide(eng::Phase) {
@@ -208,6 +218,7 @@ void Level::destroy() {
   levelTimers.cancel("monsterftloop");
   engine.audio->stop(footstepsChannel);
   engine.audio->stop(musicChannel);
+  if (variant) variant->destroyed(*this);
 }
 
 void Level::publish(eng::StateDump& out) const {

@@ -15,6 +15,7 @@
 #include "battle/profile.h"
 #include "battle/round_end.h"
 #include "battle/timeline.h"
+#include "battle/variant.h"
 #include "engine/engine.h"
 
 namespace game::battle {
@@ -24,7 +25,8 @@ namespace game::battle {
 // of the level's parts (aim, firing, monsters, ...) work on it.
 class Level final : public eng::SceneModule {
 public:
-  Level(eng::Scene& scene, App& app, const Profile& profile, StartSwitches starts = {});
+  Level(eng::Scene& scene, App& app, const Profile& profile, StartSwitches starts = {},
+        std::unique_ptr<LevelVariant> variant = nullptr);
   ~Level() override;
 
   void create() override;
@@ -39,6 +41,7 @@ public:
   const Profile& profile;
   const StartSwitches starts;
   LevelTimers levelTimers;
+  std::unique_ptr<LevelVariant> variant;  // the tour's differences; null on the battle levels
 
   // The stage frame's edges as the level was built.
   double L, T, R, B;

@@ -54,6 +54,9 @@ std::string indexed(const char* list, int i) { return std::string(list) + "[" + 
 
 }  // namespace
 
+void BuildHitSpark(Level& lv);
+void BuildDiamondAndBlast(Level& lv);
+
 void BuildScenery(Level& lv) {
   const Profile& p = lv.profile;
   lv.backdrop = image(lv, "backdrop", p.backdrop, {}, cx, cy + 50);
@@ -197,6 +200,15 @@ void BuildCarriers(Level& lv) {
 }
 
 void BuildEffects(Level& lv) {
+  if (lv.variant) {
+    lv.hitSpark = lv.variant->buildKillSprite(lv);
+  } else {
+    BuildHitSpark(lv);
+  }
+  BuildDiamondAndBlast(lv);
+}
+
+void BuildHitSpark(Level& lv) {
   lv.hitSpark = lv.scene.sprite({"Robo_Present_Effect.png", 192, 192, 20},
                                 {{"normalRun", 1, 20, 400, 0}, {"stand", 3, 3, 600, 0}, {"HardJump", 2, 2, 600, 0}});
   lv.hitSpark->name = "hitSpark";
@@ -207,7 +219,9 @@ void BuildEffects(Level& lv) {
   tag(lv, lv.hitSpark, "banganims");
   lv.hitSpark->play();
   lv.hitSpark->pause();
+}
 
+void BuildDiamondAndBlast(Level& lv) {
   lv.diamondPop = image(lv, "diamondPop", "YellowDiomnd.png", Size{30, 33}, cx + 160, cy + 100);
   hide(lv.diamondPop);
 
