@@ -3,6 +3,7 @@
 #include "app/main.h"
 #include "app/transit.h"
 #include "battle/level.h"
+#include "tour/tour.h"
 
 namespace game {
 
@@ -20,6 +21,7 @@ void registerScenes(eng::Engine& engine, const std::shared_ptr<App>& app) {
   add(engine, "LoadingPageTwo", app, makeTransit);
   add(engine, "MenuPerge", app, makeTransit);
   add(engine, "level1", app, [](eng::Scene& s, App& a) { return battle::makeLevel(s, a, battle::kEasy); });
+  add(engine, "Tour", app, makeTour);
   add(engine, "level2", app, [](eng::Scene& s, App& a) { return battle::makeLevel(s, a, battle::kHard); });
 }
 

@@ -241,9 +241,9 @@ void KnobGrabbed(Level& lv, const eng::TouchEvent& e) {
 // what earlier ones set.
 void KnobMoved(Level& lv, const eng::TouchEvent& e) {
   PauseShotTimers(lv);
-  // The guide's first hook goes here: stop the aim prompt, arm the fire prompt.
+  if (lv.variant) lv.variant->aimMoved(lv);
   StopGunLoop(lv);
-  // The guide's second hook goes here: pause the walking gunman.
+  if (lv.variant) lv.variant->aimMovedAfterGunLoop(lv);
   lv.firing = false;
   const double x = std::clamp(e.x - lv.grabOffset, lv.knobMinX, lv.knobMaxX);
   lv.aimKnob->x = x;

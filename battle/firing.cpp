@@ -103,7 +103,7 @@ void BulletFlight(Level& lv, const ShotLeg& leg) {
 void FirePressed(Level& lv) {
   if (!lv.fireEnabled) return;
   GunLoop(lv);
-  // The guide's hook on a press that acts goes here, before `firing` is set.
+  if (lv.variant) lv.variant->firePressed(lv);
   lv.firing = true;
   PutAtRest(lv.rightBullet);
   PutAtRest(lv.BulletLeftTwo);

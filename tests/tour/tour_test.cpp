@@ -1,0 +1,120 @@
+#include "battle/level_fixture.h"
+#include "tour/guide.h"
+
+namespace battletest {
+namespace {
+
+using game::battle::Level;
+constexpr double cx = Level::cx, cy = Level::cy;
+
+class TourTest : public LevelTest {
+protected:
+  void SetUp() override { start("Tour"); }
+  game::tour::Guide& guide() { return *dynamic_cast<game::tour::Guide*>(level().variant.get()); }
+  eng::Obj panel(int slot) { return guide().tourPanels[slot]; }
+  // A full tap: began and ended at one point.
+  void tap(double x, double y) {
+    touch(eng::TouchPhase::Began, x, y);
+    touch(eng::TouchPhase::Ended, x, y);
+  }
+  void dragKnob(double dx) {
+    const double x = level().aimKnob->x, y = level().aimKnob->y;
+    touch(eng::TouchPhase::Began, x, y);
+    touch(eng::TouchPhase::Moved, x + dx, y);
+    touch(eng::TouchPhase::Ended, x + dx, y);
+  }
+  static constexpr eng::Ms kKnobShown = 51000 + 14000;
+};
+
+TEST_F(TourTest, StartsWithTheStageHiddenAndTheLittleGunmanPacing) {
+  Level& lv = level();
+  for (const eng::Obj& o :
+       {lv.gunmanBody, lv.gunmanHead, lv.gunmanGun, lv.aimTrack, lv.aimKnob, lv.fireButton, lv.rightAimMarker}) {
+    EXPECT_EQ(o->alpha, 0) << o->name;
+  }
+  EXPECT_EQ(lv.backdrop->alpha, 1) << "no crossfade in the Tour";
+  EXPECT_FALSE(lv.introBackdrop);
+  EXPECT_EQ(lv.hitSpark, guide().walkingGunman) << "the little gunman takes the spark's part";
+  runUntil(1166);
+  EXPECT_GT(guide().walkingGunman->x, cx + 60) << "walked right";
+  EXPECT_EQ(guide().walkingGunman->xScale, 0.5);
+  runUntil(2366);
+  EXPECT_LT(guide().walkingGunman->x, cx - 60) << "and back left";
+  EXPECT_EQ(guide().walkingGunman->xScale, -0.5);
+  EXPECT_EQ(events("sound play"), std::vector<std::string>{"0 sound play TourBack loop 1"});
+}
+
+TEST_F(TourTest, PartOneEndsWaitingForTheFirstAim) {
+  Level& lv = level();
+  runUntil(26000);
+  EXPECT_EQ(panel(5)->alpha, 1);
+  runUntil(31000);
+  EXPECT_GT(lv.leftMonsterCount + lv.rightMonsterCount, 0) << "the wave comes at 25800 ms";
+  runUntil(48000);
+  EXPECT_EQ(panel(7)->alpha, 1) << "the flash panel over the flash";
+  runUntil(50100);
+  EXPECT_EQ(panel(7)->alpha, 0);
+  runUntil(51000);
+  EXPECT_EQ(guide().walkingGunman->alpha, 0);
+  EXPECT_EQ(lv.gunmanHead->alpha, 1);
+  EXPECT_EQ(lv.gunmanHead->rotation, -25);
+  runUntil(kKnobShown - 34);
+  EXPECT_EQ(lv.aimKnob->alpha, 0);
+  tap(lv.aimKnob->x, lv.aimKnob->y);
+  EXPECT_EQ(lv.aimKnob->x, lv.R - 50) << "a hidden knob takes no touches";
+  runUntil(kKnobShown + 2000);
+  EXPECT_DOUBLE_EQ(lv.aimKnob->alpha, 0.6);
+  EXPECT_EQ(panel(14)->alpha, 1) << "Tour9 stays up while the guide waits";
+  EXPECT_GT(panel(12)->alpha, 0) << "the aim prompt beats";
+  runUntil(kKnobShown + 60000);
+  EXPECT_GT(panel(12)->alpha, 0) << "for as long as the player waits";
+  EXPECT_EQ(lv.fireButton->alpha, 0);
+  EXPECT_TRUE(events("service").empty()) << "the Tour sends nothing to the game service";
+}
+
+TEST_F(TourTest, FirstAimThenFirstShotThenPlay) {
+  Level& lv = level();
+  runUntil(kKnobShown + 100);
+  dragKnob(-10);
+  EXPECT_EQ(panel(12)->alpha, 0) << "the aim prompt stops for good";
+  runUntil(kKnobShown + 500);
+  EXPECT_DOUBLE_EQ(lv.fireButton->alpha, 0.6);
+  EXPECT_GT(panel(13)->alpha, 0) << "the fire prompt beats";
+  dragKnob(-5);
+  runUntil(kKnobShown + 1000);
+  EXPECT_EQ(panel(12)->alpha, 0);
+
+  const eng::Ms press = now();
+  touch(eng::TouchPhase::Began, lv.fireButton->x, lv.fireButton->y, 1);
+  touch(eng::TouchPhase::Ended, lv.fireButton->x, lv.fireButton->y, 1);
+  EXPECT_EQ(panel(13)->alpha, 0);
+  runUntil(press + 2200);
+  EXPECT_EQ(lv.hud.targetBoard ? lv.hud.targetBoard->alpha : 1, 1);
+  // A second press does not move part two.
+  touch(eng::TouchPhase::Began, lv.fireButton->x, lv.fireButton->y, 1);
+  touch(eng::TouchPhase::Ended, lv.fireButton->x, lv.fireButton->y, 1);
+  runUntil(press + 34800 - 34);
+  EXPECT_EQ(panel(18)->alpha, 0);
+  runUntil(press + 35000);
+  EXPECT_GT(panel(18)->alpha, 0) << "the play button";
+
+  const eng::Ms played = now();
+  tap(cx, cy - 10);
+  tap(cx, cy - 10);
+  EXPECT_EQ(events("sound stop 1").size(), 1u) << "the music stops at the first release";
+  runUntil(played + 1000 + 2000 + 40);
+  EXPECT_EQ(engine->scenes.current(), "level1");
+  int toTransit = 0;
+  for (const auto& l : events("scene LoadingPageOne")) toTransit += !l.empty();
+  EXPECT_EQ(toTransit, 1);
+  EXPECT_EQ(*app->dbarea->select(game::DbArea::kSelect).at(0).at("tourggt"), "0")
+      << "the level shown after the Tour clears the flag";
+}
+
+TEST_F(TourTest, LeavesTheFirstRunFlagAlone) {
+  runUntil(5000);
+  EXPECT_EQ(*app->dbarea->select(game::DbArea::kSelect).at(0).at("tourggt"), "1");
+}
+
+}  // namespace
+}  // namespace battletest

@@ -1,0 +1,270 @@
+#include "tour/guide.h"
+
+#include "app/routes.h"
+#include "battle/monsters.h"
+#include "battle/panel_pop.h"
+
+namespace game::tour {
+
+using battle::Level;
+using eng::Obj;
+
+namespace {
+
+constexpr double cx = Level::cx, cy = Level::cy;
+
+// The Tour's own sounds, loaded with its module; separate from the bank.
+// clang-format off
+const std::pair<const char*, const char*> kTourSounds[] = {
+  {"TourBack",         "sounds/Exciting Trailer.mp3"},
+  {"StartingMOnSound", "sounds/monsterfoots.mp3"},
+  {"laugh",            "sounds/laugh.wav"},
+  {"monsterspeak",     "sounds/LO5.mp3"},
+  {"Shooting",         "sounds/gunshot.wav"},
+  {"ButtonTap",        "sounds/buttontap.wav"},
+};
+
+// The guide's panels: picture, size, centre (relative to cx, cy unless at an
+// edge), start scale. Slot 11 stays empty; slot 18 is the play button.
+enum class At { Centre, KnobCorner, FireCorner };
+struct PanelDef { int slot; const char* image; double w, h; At at; double dy; double scale; };
+const PanelDef kPanels[] = {  // in the order they are built
+  {1,  "Story1.png",          260, 130,  At::Centre,     -30, 1},
+  {2,  "Tour2.png",           210, 141,  At::Centre,     -30, 0.1},
+  {3,  "Tour1.png",           210, 141,  At::Centre,     -30, 0.1},
+  {4,  "Tour3.png",           210, 82,   At::Centre,     -30, 0.1},
+  {5,  "Tour4.png",           210, 104,  At::Centre,     -30, 0.1},
+  {6,  "Tour5.png",           210, 141,  At::Centre,     -30, 0.1},
+  {8,  "Story8.png",          210, 141,  At::Centre,     -30, 0.1},
+  {9,  "Story1.png",          210, 103,  At::Centre,     -30, 0.1},
+  {10, "Default-568h@2x.png", 1000, 1000, At::Centre,    0,   0.1},
+  {7,  "Tour6.png",           200, 35,   At::Centre,     0,   1},
+  {12, "Tour7.png",           50, 18,    At::KnobCorner, 0,   1},
+  {13, "Tour8.png",           50, 17,    At::FireCorner, 0,   1},
+  {14, "Tour9.png",           210, 141,  At::Centre,     -30, 0.1},
+  {15, "Tour10.png",          210, 141,  At::Centre,     -30, 0.1},
+  {16, "Tour11.png",          210, 141,  At::Centre,     -30, 0.1},
+  {17, "Tour12.png",          210, 141,  At::Centre,     -30, 0.1},
+};
+// clang-format on
+
+bool exists(const Obj& o) { return o && !o->removed(); }
+void setAlpha(const Obj& o, double a) {
+  if (exists(o)) o->alpha = a;
+}
+
+}  // namespace
+
+Guide::Guide(eng::Engine& engine) : engine_(engine) {
+  for (const auto& [key, file] : kTourSounds) {
+    tourSounds_[key] = engine.audio->load(key, engine.assets.path(file));
+  }
+}
+
+eng::SoundId Guide::sound(const char* key) {
+  auto it = tourSounds_.find(key);
+  return it == tourSounds_.end() ? eng::SoundId{} : it->second;
+}
+
+Obj Guide::buildKillSprite(Level& lv) {
+  walkingGunman = lv.scene.sprite({"gunman-walk-sprite.png", 250, 250, 7}, {{"normalRun", 1, 7, 800, 0}});
+  walkingGunman->name = "walkingGunman";
+  walkingGunman->x = cx - 70;
+  walkingGunman->y = cy + 100;
+  walkingGunman->xScale = walkingGunman->yScale = 0.5;
+  walkingGunman->tag = "banganims";
+  walkingGunman->play();
+  WalkLoop(lv);
+  return walkingGunman;
+}
+
+// The little gunman paces the tunnel: right over 1200 ms, then left.
+void Guide::WalkLoop(Level& lv) {
+  lv.levelTimers.set(27, lv.after(0, [this, &lv] {
+    if (!exists(walkingGunman)) return;
+    walkingGunman->xScale = 0.5;
+    lv.tween(walkingGunman, {.time = 1200, .x = cx + 70});
+  }));
+  lv.levelTimers.set(28, lv.after(1200, [this, &lv] {
+    if (!exists(walkingGunman)) return;
+    walkingGunman->xScale = -0.5;
+    lv.tween(walkingGunman, {.time = 1200, .x = cx - 70, .onComplete = [this, &lv] { WalkLoop(lv); }});
+  }));
+}
+
+void Guide::created(Level& lv) {
+  for (const Obj& o :
+       {lv.gunmanBody, lv.gunmanHead, lv.gunmanGun, lv.aimTrack, lv.aimKnob, lv.fireButton, lv.rightAimMarker}) {
+    setAlpha(o, 0);
+  }
+}
+
+void Guide::buildPanels(Level& lv) {
+  for (const PanelDef& p : kPanels) {
+    Obj o = lv.scene.image(p.image, eng::Size{p.w, p.h});
+    o->name = "tourPanels[" + std::to_string(p.slot) + "]";
+    o->x = p.at == At::KnobCorner ? lv.R - 50 : p.at == At::FireCorner ? lv.L + 50 : cx;
+    o->y = p.at == At::KnobCorner ? lv.B - 20 : p.at == At::FireCorner ? lv.B - 25 : cy + p.dy;
+    o->xScale = o->yScale = p.scale;
+    o->alpha = 0;
+    tourPanels[p.slot] = o;
+  }
+  Obj play =
+      lv.scene.button("playbutton.png", "playbuttonOver.png", eng::Size{65, 66}, [this, &lv] { PlayButtonEvent(lv); });
+  play->name = "tourPanels[18]";
+  play->x = cx;
+  play->y = cy - 10;
+  play->alpha = 0;
+  tourPanels[18] = play;
+}
+
+void Guide::shown(Level& lv) {
+  tourMusicChannel = lv.play("TourBack", true);
+  const battle::Hud& h = lv.hud;
+  for (const Obj& o : {h.diamondBarBack, h.killBar, h.diamondBar, h.diamondCount, h.targetBoard, h.targetText,
+                       h.clockText, h.energyFrameBack, h.energyBar, h.energyFrame, lv.pause.pauseButton}) {
+    setAlpha(o, 0);
+  }
+  partOne(lv);
+}
+
+void Guide::partOne(Level& lv) {
+  auto at = [&lv](eng::Ms t, std::function<void()> step) { lv.after(t, std::move(step)); };
+  auto panel = [this](int slot) { return tourPanels[slot]; };
+  at(100, [&lv, panel] { battle::PopIn(lv, panel(3)); });
+  at(8000, [&lv, panel] { battle::PopOut(lv, panel(3)); });
+  at(8500, [&lv, panel] { battle::PopIn(lv, panel(2)); });
+  at(16000, [&lv, panel] { battle::PopOut(lv, panel(2)); });
+  at(16500, [&lv, panel] {
+    lv.play("StartingMOnSound");
+    battle::PopIn(lv, panel(4));
+  });
+  at(25000, [&lv, panel] { battle::PopOut(lv, panel(4)); });
+  at(25800, [&lv, panel] {
+    lv.play("laugh");
+    battle::PopIn(lv, panel(5));
+    battle::EnamyLeftSide(lv);
+    battle::EnamyRightSide(lv);
+  });
+  at(32000, [&lv] { lv.spawning = false; });
+  at(33000, [&lv, panel] { battle::PopOut(lv, panel(5)); });
+  at(33500, [&lv, panel] { battle::PopIn(lv, panel(6)); });
+  at(45000, [&lv, panel] { battle::PopOut(lv, panel(6)); });
+  // The flash: the wave is parked while it covers the stage.
+  at(47500, [&lv, panel] {
+    battle::ParkAllMonsters(lv);
+    setAlpha(panel(7), 1);
+    lv.tween(panel(10), {.time = 500, .xScale = 1, .yScale = 1, .alpha = 1});
+  });
+  at(49500, [&lv, panel] { lv.tween(panel(10), {.time = 500, .xScale = 0.1, .yScale = 0.1}); });
+  at(50000, [&lv, panel] {
+    setAlpha(panel(7), 0);
+    lv.tween(panel(10), {.time = 100, .xScale = 0.1, .yScale = 0.1, .alpha = 0});
+  });
+  at(51000, [this, &lv] { gunmanArrives(lv); });
+}
+
+// At 51000 ms the real gunman takes the little one's place, and the steps
+// after it are counted from here.
+void Guide::gunmanArrives(Level& lv) {
+  if (exists(walkingGunman)) {
+    walkingGunman->alpha = 0;
+    walkingGunman->pause();
+  }
+  for (const Obj& o : {lv.gunmanBody, lv.gunmanHead, lv.gunmanGun}) setAlpha(o, 1);
+  if (exists(lv.gunmanHead)) lv.gunmanHead->rotation = -25;
+  auto panel = [this](int slot) { return tourPanels[slot]; };
+  lv.after(100, [&lv, panel] {
+    lv.play("monsterspeak");
+    battle::PopIn(lv, panel(9));
+  });
+  lv.after(12000, [&lv, panel] { battle::PopOut(lv, panel(9)); });
+  lv.after(13000, [&lv, panel] { battle::PopIn(lv, panel(14)); });
+  lv.after(14000, [this, &lv] {
+    setAlpha(lv.aimTrack, 0.6);
+    setAlpha(lv.aimKnob, 0.6);
+    setAlpha(lv.rightAimMarker, 1);
+    AimPromptPulse(lv);
+  });
+}
+
+// One beat: fade in while shrinking to half size over 400 ms, grow back over
+// 400 ms, beat again.
+void Guide::pulse(Level& lv, Prompt& prompt, bool isFire) {
+  lv.levelTimers.set(prompt.firstKey, lv.after(0, [this, &lv, &prompt, isFire] {
+    if (isFire) setAlpha(lv.fireButton, 0.6);
+    prompt.beat[0] = lv.tween(tourPanels[prompt.slot], {.time = 400, .xScale = 0.5, .yScale = 0.5, .alpha = 1});
+  }));
+  lv.levelTimers.set(prompt.secondKey, lv.after(400, [this, &lv, &prompt, isFire] {
+    prompt.beat[1] = lv.tween(tourPanels[prompt.slot],
+                              {.time = 400, .xScale = 1, .yScale = 1, .onComplete = [this, &lv, &prompt, isFire] {
+                                 pulse(lv, prompt, isFire);
+                               }});
+  }));
+}
+
+void Guide::AimPromptPulse(Level& lv) { pulse(lv, aimPrompt_, false); }
+void Guide::FirePromptPulse(Level& lv) { pulse(lv, firePrompt_, true); }
+
+void Guide::stop(Level& lv, Prompt& prompt) {
+  lv.levelTimers.cancel(prompt.firstKey);
+  lv.levelTimers.cancel(prompt.secondKey);
+  for (eng::TweenId& t : prompt.beat) engine_.tweens.cancel(t);
+  setAlpha(tourPanels[prompt.slot], 0);
+}
+
+void Guide::aimMoved(Level& lv) {
+  stop(lv, aimPrompt_);
+  if (!firePromptArmed) return;
+  FirePromptPulse(lv);
+  firePromptArmed = false;
+}
+
+void Guide::aimMovedAfterGunLoop(Level&) {
+  if (exists(walkingGunman)) walkingGunman->pause();
+}
+
+void Guide::firePressed(Level& lv) {
+  stop(lv, firePrompt_);
+  GuidePartTwo(lv);
+}
+
+void Guide::GuidePartTwo(Level& lv) {
+  if (!partTwoArmed) return;
+  partTwoArmed = false;
+  auto panel = [this](int slot) { return tourPanels[slot]; };
+  lv.after(100, [&lv, panel] { battle::PopOut(lv, panel(14)); });
+  lv.after(2000, [&lv, panel] {
+    setAlpha(lv.hud.targetBoard, 1);
+    setAlpha(lv.hud.targetText, 1);
+    battle::PopIn(lv, panel(15));
+  });
+  lv.after(12000, [&lv, panel] { battle::PopOut(lv, panel(15)); });
+  lv.after(12500, [&lv, panel] {
+    const battle::Hud& h = lv.hud;
+    for (const Obj& o : {h.energyFrameBack, h.energyBar, h.energyFrame, h.diamondBarBack, h.diamondBar, h.diamondCount})
+      setAlpha(o, 1);
+    battle::PopIn(lv, panel(16));
+  });
+  lv.after(24000, [&lv, panel] { battle::PopOut(lv, panel(16)); });
+  lv.after(24500, [&lv, panel] { battle::PopIn(lv, panel(17)); });
+  lv.after(34000, [&lv, panel] { battle::PopOut(lv, panel(17)); });
+  lv.after(34800, [&lv, panel] { battle::PopIn(lv, panel(18)); });
+}
+
+void Guide::PlayButtonEvent(Level& lv) {
+  if (playPressed) return;
+  playPressed = true;
+  engine_.audio->stop(tourMusicChannel);
+  lv.play("ButtonTap");
+  follow(lv.scene, Way::Play);
+}
+
+void Guide::destroyed(Level& lv) {
+  lv.levelTimers.cancelSlots(26, 28);
+  lv.levelTimers.cancel("Shoottourtimer");
+  lv.levelTimers.cancel("ShoottourtimerTwo");
+  engine_.audio->stop(tourMusicChannel);
+}
+
+}  // namespace game::tour

@@ -1,0 +1,60 @@
+#pragma once
+#include <map>
+#include <string>
+
+#include "battle/level.h"
+#include "battle/variant.h"
+
+namespace game::tour {
+
+// The Tour's differences from the Easy level and the guide that plays over
+// it: the story panels, the monster wave and the flash, the two prompts that
+// wait for the first aim and the first shot, the HUD revealed piece by piece,
+// and the play button.
+class Guide final : public battle::LevelVariant {
+public:
+  explicit Guide(eng::Engine& engine);
+
+  eng::Obj buildKillSprite(battle::Level& level) override;
+  void created(battle::Level& level) override;
+  void buildPanels(battle::Level& level) override;
+  void shown(battle::Level& level) override;
+  void destroyed(battle::Level& level) override;
+  eng::SoundId sound(const char* key) override;
+  void aimMoved(battle::Level& level) override;
+  void aimMovedAfterGunLoop(battle::Level& level) override;
+  void firePressed(battle::Level& level) override;
+
+  // The guide's routines.
+  void WalkLoop(battle::Level& level);
+  void AimPromptPulse(battle::Level& level);
+  void FirePromptPulse(battle::Level& level);
+  void GuidePartTwo(battle::Level& level);
+  void PlayButtonEvent(battle::Level& level);
+
+  battle::List<eng::Obj> tourPanels;
+  eng::Obj walkingGunman;
+  eng::Channel tourMusicChannel;
+  bool firePromptArmed = true;
+  bool partTwoArmed = true;
+  bool playPressed = false;
+
+private:
+  struct Prompt {
+    int slot;
+    const char* firstKey;
+    const char* secondKey;
+    eng::TweenId beat[2];
+  };
+  void pulse(battle::Level& level, Prompt& prompt, bool isFire);
+  void stop(battle::Level& level, Prompt& prompt);
+  void partOne(battle::Level& level);
+  void gunmanArrives(battle::Level& level);
+
+  eng::Engine& engine_;
+  std::map<std::string, eng::SoundId> tourSounds_;
+  Prompt aimPrompt_{12, "Movetourtimer", "MovetourtimerTwo", {}};
+  Prompt firePrompt_{13, "Shoottourtimer", "ShoottourtimerTwo", {}};
+};
+
+}  // namespace game::tour

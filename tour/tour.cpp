@@ -1,0 +1,42 @@
+#include "tour/tour.h"
+
+#include "app/app.h"
+#include "battle/level.h"
+#include "tour/guide.h"
+
+namespace game {
+
+namespace {
+
+// The Tour's profile: the Easy stage, a target of 14000, no leaderboard.
+const battle::Profile& tourProfile() {
+  static const battle::Profile kTour = [] {
+    battle::Profile p = battle::kEasy;
+    p.scene = "Tour";
+    p.targetDiamonds = 14000;
+    p.leaderboardId = nullptr;
+    p.killBarStep = 0.05;
+    return p;
+  }();
+  return kTour;
+}
+
+// Of the battle level's own starts the Tour keeps none: the guide starts
+// the spawners, and only a resume starts the carriers.
+constexpr battle::StartSwitches kTourStarts = {
+    .writesTourFlag = false,
+    .ambience = false,
+    .introPicture = false,
+    .roundStart = false,
+    .carriers = false,
+    .energyAndClock = false,
+};
+
+}  // namespace
+
+std::unique_ptr<eng::SceneModule> makeTour(eng::Scene& scene, App& app) {
+  return std::make_unique<battle::Level>(scene, app, tourProfile(), kTourStarts,
+                                         std::make_unique<tour::Guide>(scene.engine()));
+}
+
+}  // namespace game
