@@ -12,12 +12,13 @@ namespace game::battle {
 using eng::Obj;
 
 Level::Level(eng::Scene& scene, App& app, const Profile& profile, StartSwitches starts,
-             std::unique_ptr<LevelVariant> variant)
+             std::unique_ptr<LevelVariant> variant, RoundRules rules)
     : scene(scene),
       engine(scene.engine()),
       app(app),
       profile(profile),
       starts(starts),
+      rules(rules),
       levelTimers(engine.timers),
       variant(std::move(variant)),
       L(engine.stage.L),

@@ -26,7 +26,7 @@ namespace game::battle {
 class Level final : public eng::SceneModule {
 public:
   Level(eng::Scene& scene, App& app, const Profile& profile, StartSwitches starts = {},
-        std::unique_ptr<LevelVariant> variant = nullptr);
+        std::unique_ptr<LevelVariant> variant = nullptr, RoundRules rules = {});
   ~Level() override;
 
   void create() override;
@@ -40,6 +40,7 @@ public:
   App& app;
   const Profile& profile;
   const StartSwitches starts;
+  const RoundRules rules;
   LevelTimers levelTimers;
   std::unique_ptr<LevelVariant> variant;  // the tour's differences; null on the battle levels
 

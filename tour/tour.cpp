@@ -32,11 +32,21 @@ constexpr battle::StartSwitches kTourStarts = {
     .energyAndClock = false,
 };
 
+// The Tour's round: every kill is worth 10, nothing goes to the game
+// service, the round end is silent and its buttons do nothing.
+constexpr battle::RoundRules kTourRules = {
+    .streamRewards = false,
+    .submitsScore = false,
+    .roundEndSounds = false,
+    .resultButtonsAct = false,
+    .levelPauseMenu = false,
+};
+
 }  // namespace
 
 std::unique_ptr<eng::SceneModule> makeTour(eng::Scene& scene, App& app) {
   return std::make_unique<battle::Level>(scene, app, tourProfile(), kTourStarts,
-                                         std::make_unique<tour::Guide>(scene.engine()));
+                                         std::make_unique<tour::Guide>(scene.engine()), kTourRules);
 }
 
 }  // namespace game
