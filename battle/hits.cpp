@@ -1,11 +1,173 @@
 #include "battle/hits.h"
 
+#include <cstdlib>
+#include <string>
+
+#include "battle/hud.h"
 #include "battle/level.h"
+#include "battle/monsters.h"
+#include "battle/round_end.h"
 
 namespace game::battle {
 
-void CollisionHandler(Level& level, const eng::CollisionEvent& event) {
-  if (level.contactProbe) level.contactProbe(event);
+namespace {
+
+using eng::Obj;
+
+constexpr double cx = Level::cx;
+constexpr double kKillBarLeftEdge = cx - 94;
+constexpr double kKillBarLimit = 76;
+
+// The aim marker at which a kill by each bullet shows its effect, by aim
+// pose 1 to 8; null for the poses of the other side.
+using Marker = Obj Level::*;
+// clang-format off
+constexpr Marker kRightBulletMarkers[] = {
+  nullptr,
+  nullptr, nullptr, nullptr, nullptr,                        // poses 1 to 4: no effect
+  &Level::topAimMarker, &Level::topAimMarker,                // 5, 6
+  &Level::rightAimMarker, &Level::rightAimMarker,            // 7, 8
+};
+constexpr Marker kLeftBulletMarkers[] = {
+  nullptr,
+  &Level::leftAimMarker, &Level::leftAimMarker,              // 1, 2
+  &Level::topAimMarker, &Level::topAimMarker,                // 3, 4
+  nullptr, nullptr, nullptr, nullptr,                        // poses 5 to 8: no effect
+};
+// clang-format on
+
+// What a bullet's kill does, by the stream it serves.
+struct Stream {
+  List<Obj> Level::*monsters;
+  int Level::*count;
+  int Level::*lastKilled;
+  int diamonds;
+  const Marker* markers;
+  eng::Ms parkDelay;
+  void (*park)(Level&, const Obj&);
+};
+const Stream kLeftStream{
+    &Level::leftMonsters, &Level::leftMonsterCount, &Level::lastKilledLeft, 10, kRightBulletMarkers, 100,
+    ParkKilledLeft};
+const Stream kRightStream{
+    &Level::rightMonsters, &Level::rightMonsterCount, &Level::lastKilledRight, 15, kLeftBulletMarkers, 110,
+    ParkKilledRight};
+
+// The index at which `body` is held in a monster list, or 0. A monster's
+// tag is its spawn number, so its entry is looked at first; the tags of the
+// two streams repeat each other, so only the entry itself decides.
+int HeldAt(List<Obj>& monsters, int count, const eng::DisplayObject* body) {
+  if (!body) return 0;
+  char* end = nullptr;
+  const long n = std::strtol(body->tag.c_str(), &end, 10);
+  if (end != body->tag.c_str() && n >= 1 && n <= count && monsters[int(n)].get() == body) return int(n);
+  for (int i = 1; i <= count; ++i) {
+    if (monsters[i].get() == body) return i;
+  }
+  return 0;
+}
+
+enum class End { Lose, Win };
+
+// The kill handler's end paths; the round-end sequences guard their
+// once-only parts themselves.
+void EndPath(Level& lv, End end) {
+  lv.spawning = false;
+  (end == End::Lose ? lv.loseRequested : lv.winRequested) = true;
+  lv.fireEnabled = false;
+  if (lv.levelTimers.has("MaintimeLineCounterDown")) lv.levelTimers.cancel("MaintimeLineCounterDown");
+  if (end == End::Lose) {
+    LoseSequence(lv);
+  } else {
+    WinSequence(lv);
+  }
+  for (const char* key : {"GameTimerMains", "bombacttimtwo", "bombacttim", "PowerPlayActiveCountDown"}) {
+    if (lv.levelTimers.has(key)) lv.levelTimers.cancel(key);
+  }
+  ParkAllMonsters(lv);
+}
+
+void GrowKillBar(Level& lv) {
+  const Obj& bar = lv.hud.killBar;
+  if (!bar || bar->width > kKillBarLimit) return;
+  bar->width += lv.profile.killBarStep;
+  bar->x = kKillBarLeftEdge + bar->width / 2;
+}
+
+// The spark plays on at the marker and the diamond pops up, sags, snaps
+// narrow, rises and fades, about 600 ms in all.
+void KillEffect(Level& lv, const Obj& marker) {
+  const Obj& spark = lv.hitSpark;
+  const Obj& pop = lv.diamondPop;
+  if (!spark || !pop || !marker) return;
+  spark->x = marker->x;
+  spark->y = marker->y;
+  spark->alpha = 1;
+  spark->play();
+  pop->x = marker->x;
+  pop->y = marker->y;
+  pop->alpha = 1;
+  lv.after(60, [&lv, spark, pop] {
+    lv.tween(pop, {.time = 150, .y = spark->y + 30, .xScale = 1.8, .yScale = 1, .alpha = 1});
+  });
+  lv.after(250, [&lv, pop] { lv.tween(pop, {.time = 20, .xScale = 0.6, .yScale = 1}); });
+  lv.after(350,
+           [&lv, pop] { lv.tween(pop, {.time = 250, .y = pop->y - 100, .xScale = 0.6, .yScale = 1, .alpha = 1}); });
+  lv.after(500, [&lv, pop] { lv.tween(pop, {.time = 100, .alpha = 0}); });
+}
+
+void Kill(Level& lv, const Stream& s, int index) {
+  const Obj monster = (lv.*s.monsters)[index];
+  lv.*s.lastKilled = index;
+  monster->alpha = 0;
+  GrowKillBar(lv);
+  if (DiamondCount(lv) < lv.profile.targetDiamonds) AddDiamonds(lv, s.diamonds);
+  if (Energy(lv) < 1) EndPath(lv, End::Lose);
+  if (DiamondCount(lv) >= lv.profile.targetDiamonds) EndPath(lv, End::Win);
+  if (lv.aimPose >= 1 && lv.aimPose <= 8) {
+    if (const Marker m = s.markers[lv.aimPose]) KillEffect(lv, lv.*m);
+  }
+  lv.after(s.parkDelay, [&lv, park = s.park, monster] { park(lv, monster); });
+  lv.after(200, [&lv] {
+    if (!lv.hitSpark) return;
+    lv.hitSpark->alpha = 0;
+    lv.hitSpark->pause();
+  });
+}
+
+// A wall body of one side makes a monster of the other side's stream hop.
+void WallContact(Level& lv, const Stream& s, int index, void (*hop)(Level&, const Obj&), int Level::*lastContact) {
+  const Obj monster = (lv.*s.monsters)[index];
+  lv.*lastContact = index;
+  lv.after(100, [&lv, hop, monster] { hop(lv, monster); });
+}
+
+int Held(Level& lv, const Stream& s, const eng::DisplayObject* body) {
+  return HeldAt(lv.*s.monsters, lv.*s.count, body);
+}
+
+}  // namespace
+
+void CollisionHandler(Level& lv, const eng::CollisionEvent& event) {
+  if (lv.contactProbe) lv.contactProbe(event);
+  if (event.phase != eng::ContactPhase::Began || !event.self) return;
+  const std::string& tag = event.self->tag;
+  if (tag == "BulletLeftColid") {
+    if (const int i = Held(lv, kLeftStream, event.other)) {
+      ++lv.killCount;
+      Kill(lv, kLeftStream, i);
+    }
+  } else if (tag == "BulletLeftColidTwo") {
+    if (const int i = Held(lv, kRightStream, event.other)) Kill(lv, kRightStream, i);
+  } else if (tag == "WallTwoColi") {
+    if (const int i = Held(lv, kLeftStream, event.other)) {
+      WallContact(lv, kLeftStream, i, WallHopLeft, &Level::lastWallContactLeft);
+    }
+  } else if (tag == "WallOneColi") {
+    if (const int i = Held(lv, kRightStream, event.other)) {
+      WallContact(lv, kRightStream, i, WallHopRight, &Level::lastWallContactRight);
+    }
+  }
 }
 
 }  // namespace game::battle

@@ -1,14 +1,200 @@
 #include "battle/round_end.h"
 
+#include <string>
+
 #include "battle/level.h"
+#include "battle/monsters.h"
+#include "battle/panel_pop.h"
+#include "battle/pause.h"
 
 namespace game::battle {
 
-void BuildResultObjects(Level&) {}
-void ShowBestTime(Level&) {}
-void WinSequence(Level&) {}
-void LoseSequence(Level&) {}
-void RemoveResultObjectsAtHide(Level&) {}
-void RemoveResultObjectsAtDestroy(Level&) {}
+namespace {
+
+using eng::Obj;
+using eng::Size;
+
+constexpr double cx = Level::cx, cy = Level::cy;
+const eng::Color kDarkGrey{51, 51, 51};
+constexpr const char* kShotTimers[] = {"ShotingtimrsOne", "Shotingtimrstwo", "ShotingtimrsTwonty",
+                                       "ShotingtimrsTwntyOne"};
+
+Obj place(const Obj& o, const char* name, double x, double y, double alpha) {
+  o->name = name;
+  o->x = x;
+  o->y = y;
+  o->alpha = alpha;
+  return o;
+}
+
+Obj image(Level& lv, const char* name, const char* file, Size size, double x, double y, double alpha) {
+  return place(lv.scene.image(file, size), name, x, y, alpha);
+}
+
+Obj text(Level& lv, const char* name, const std::string& s, double x, double y) {
+  return place(lv.scene.text(s, "Digitalt.ttf", 18, kDarkGrey), name, x, y, 0);
+}
+
+Obj button(Level& lv, const char* name, const char* normal, const char* pressed, double x, void (*onRelease)(Level&)) {
+  return place(lv.scene.button(normal, pressed, {39, 40}, [&lv, onRelease] { onRelease(lv); }), name, x, cy + 130, 0);
+}
+
+void cancelIfSet(Level& lv, const char* key) {
+  if (lv.levelTimers.has(key)) lv.levelTimers.cancel(key);
+}
+
+void hide(const Obj& o) {
+  if (o) o->alpha = 0;
+}
+
+const Obj* storyPanel(const Level& lv, int n) {
+  const Obj* panel = lv.timeline.storyPanels.find(n);
+  return panel && *panel ? panel : nullptr;
+}
+
+void popIn(Level& lv, int n) {
+  if (const Obj* p = storyPanel(lv, n)) PopIn(lv, *p);
+}
+
+void popOut(Level& lv, int n) {
+  if (const Obj* p = storyPanel(lv, n)) PopOut(lv, *p);
+}
+
+void fadeIn(Level& lv, const Obj& o) {
+  if (o) lv.tween(o, {.time = 900, .alpha = 1});
+}
+
+// The steps both sequences run on every call: play and its sounds stop.
+void Freeze(Level& lv) {
+  lv.fireEnabled = false;
+  hide(lv.aimKnob);
+  hide(lv.fireButton);
+  lv.firing = false;
+}
+
+void StopMonsterSounds(Level& lv) {
+  lv.engine.audio->stop(lv.pantingChannel);
+  cancelIfSet(lv, "monsterftloop");
+  lv.engine.audio->stop(lv.footstepsChannel);
+  cancelIfSet(lv, "gunlooptimer");
+}
+
+void CancelShotTimers(Level& lv) {
+  for (const char* key : kShotTimers) cancelIfSet(lv, key);
+}
+
+// The once-only part's first steps, common to both sequences.
+void EndRound(Level& lv) {
+  for (const char* key : {"GameTimerMains", "bombacttimtwo", "bombacttim"}) cancelIfSet(lv, key);
+  ParkAllMonsters(lv);
+}
+
+void SlideBandsIn(Level& lv) {
+  lv.tween(lv.result.letterboxTop, {.time = 900, .y = lv.T + 30});
+  lv.tween(lv.result.letterboxBottom, {.time = 900, .y = lv.B - 30});
+}
+
+// The win's result screen, counted from the once-only part.
+void WinScreen(Level& lv) {
+  RoundEnd& r = lv.result;
+  lv.after(1000, [&lv] { lv.tween(lv.result.letterboxTop, {.time = 900, .y = lv.T + 30}); });
+  lv.after(1000, [&lv] {
+    lv.play("Winsound");
+    lv.tween(lv.result.letterboxBottom, {.time = 900, .y = lv.B - 30});
+  });
+  lv.after(1200, [&lv] {
+    lv.play("fireworks");
+    fadeIn(lv, lv.result.winPanel);
+  });
+  lv.after(1200, [&lv, &r] {
+    for (const Obj& o : {r.finalTimeText, r.bestTimeText, r.nextButton, r.reloadButton}) fadeIn(lv, o);
+  });
+  lv.after(2000, [&lv] { popIn(lv, 7); });
+  lv.after(3000, [&lv] { popIn(lv, 9); });
+  lv.after(12000, [&lv] {
+    popOut(lv, 7);
+    popOut(lv, 9);
+  });
+}
+
+void LoseScreen(Level& lv) {
+  RoundEnd& r = lv.result;
+  lv.after(1000, [&lv] { SlideBandsIn(lv); });
+  lv.after(1200, [&lv, &r] {
+    for (const Obj& o : {r.failPanel, r.reloadButton, r.resultMenuButton}) fadeIn(lv, o);
+  });
+  lv.after(2000, [&lv] {
+    lv.play("laugh");
+    popIn(lv, 6);
+  });
+  lv.after(12000, [&lv] { popOut(lv, 6); });
+}
+
+void removeAll(std::initializer_list<Obj*> objects) {
+  for (Obj* o : objects) {
+    if (*o) (*o)->removeSelf();
+  }
+}
+
+}  // namespace
+
+void BuildResultObjects(Level& lv) {
+  RoundEnd& r = lv.result;
+  r.letterboxTop = image(lv, "letterboxTop", "back3.png", {1500, 150}, cx, lv.T - 150, 0.4);
+  r.letterboxBottom = image(lv, "letterboxBottom", "back3.png", {1500, 150}, cx, lv.B + 150, 0.4);
+  r.winPanel = image(lv, "winPanel", lv.profile.winPanelImage, {262, 300}, cx, cy, 0);
+  r.finalTimeText = text(lv, "finalTimeText", "0 Sec", cx + 30, cy + 17);
+  r.bestTimeText = text(lv, "bestTimeText", "0 Sec", cx + 30, cy + 43.5);
+  r.failPanel = image(lv, "failPanel", "FailedBackEasy.png", {262, 300}, cx, cy, 0);
+  r.nextButton = button(lv, "nextButton", "nextbutton.png", "nextbuttonover.png", cx + 56, MenuButtonEvent);
+  r.reloadButton = button(lv, "reloadButton", "reload.png", "reloadover.png", cx + 2, ReloadButtonEvent);
+  r.resultMenuButton = button(lv, "resultMenuButton", "menuButton.png", "menuButtonOver.png", cx - 54, MenuButtonEvent);
+}
+
+void ShowBestTime(Level& lv) {
+  if (!lv.result.bestTimeText) return;
+  lv.engine.display.setText(*lv.result.bestTimeText, lv.bestTime.value_or("0") + " Sec");
+}
+
+void WinSequence(Level& lv) {
+  Freeze(lv);
+  lv.engine.services->setHighScore(lv.profile.leaderboardId, lv.clockSeconds);
+  StopMonsterSounds(lv);
+  hide(lv.pause.pauseButton);
+  lv.finalTime = finalTime(lv.clockSeconds);
+  if (lv.result.finalTimeText) lv.engine.display.setText(*lv.result.finalTimeText, lv.finalTime + " Sec");
+  CancelShotTimers(lv);
+  if (!lv.winRequested) return;
+  lv.winRequested = false;
+  if (!lv.winPending) return;
+  lv.winPending = false;
+  EndRound(lv);
+  if (lv.app.dbarea) lv.app.dbarea->recordWin(lv.clockSeconds, lv.bestTime);
+  WinScreen(lv);
+}
+
+void LoseSequence(Level& lv) {
+  Freeze(lv);
+  StopMonsterSounds(lv);
+  hide(lv.pause.pauseButton);
+  cancelIfSet(lv, "MaintimeLineCounterDown");
+  CancelShotTimers(lv);
+  if (!lv.loseRequested) return;
+  lv.loseRequested = false;
+  if (!lv.losePending) return;
+  lv.losePending = false;
+  EndRound(lv);
+  LoseScreen(lv);
+}
+
+void RemoveResultObjectsAtHide(Level& lv) {
+  RoundEnd& r = lv.result;
+  removeAll({&r.letterboxTop, &r.letterboxBottom, &r.winPanel, &r.finalTimeText, &r.bestTimeText});
+}
+
+void RemoveResultObjectsAtDestroy(Level& lv) {
+  RoundEnd& r = lv.result;
+  removeAll({&r.failPanel, &r.nextButton, &r.reloadButton, &r.resultMenuButton});
+}
 
 }  // namespace game::battle
