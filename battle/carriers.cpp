@@ -4,9 +4,142 @@
 
 namespace game::battle {
 
-void BuildBombBlast(Level&) {}
-void BombDownAction(Level&) {}
-void BombDownActionTwo(Level&) {}
-void RemoveBombBlast(Level&) {}
+namespace {
+
+using eng::Obj;
+constexpr double cx = Level::cx, cy = Level::cy;
+
+// One carrier's flight and the gunman it can hit. Offsets are from cx and cy.
+struct Flight {
+  bool straight;        // straight down: only y moves, x never changes
+  double endDx, endDy;  // where the 8000 ms flight ends (endDx unused when straight)
+  double headDx;        // where the gunman's head must stand to be hit
+  double windowLow, windowHigh;
+};
+// clang-format off
+const Flight kFlights[] = {
+  {},                                   // carriers count from 1
+  {true,  0,    400, -40, 40, 120},     // 1: down the left of centre
+  {true,  0,    400,  40, 40, 120},     // 2: down the right of centre
+  {false, 120,  250, -40, 50, 120},     // 3: from the top left corner across
+  {false, -120, 250,  40, 50, 120},     // 4: from the top right corner across
+};
+// clang-format on
+
+constexpr eng::Ms kFlightTime = 8000;
+constexpr eng::Ms kCycle = 12000;
+constexpr eng::Ms kCheckEvery = 60;
+constexpr eng::Ms kHitPoseTime = 500;
+constexpr double kBombDamage = 20;  // energy
+
+double RestX(const Level& lv, int k) {
+  const double rest[] = {0, cx - 50, cx + 50, lv.L - 50, lv.R - 50};
+  return rest[k];
+}
+
+void SetAlpha(const Obj& o, double alpha) {
+  if (o) o->alpha = alpha;
+}
+
+void ShowGunman(Level& lv, double alpha) {
+  for (const Obj* part : {&lv.gunmanHead, &lv.gunmanGun, &lv.gunmanBody}) SetAlpha(*part, alpha);
+}
+
+// The three timed steps of carrier k's flight, in slots 3k-2 to 3k.
+void StartFlight(Level& lv, int k) {
+  const int slot = 3 * k - 2;
+  const Flight& f = kFlights[k];
+  lv.levelTimers.set(slot, lv.after(10, [&lv, k, f] {
+    const Obj& c = lv.bombCarriers[k];
+    if (f.straight) {
+      lv.tween(c, {.time = kFlightTime, .y = cy + f.endDy});
+    } else {
+      lv.tween(c, {.time = kFlightTime, .x = cx + f.endDx, .y = cy + f.endDy});
+    }
+  }));
+  lv.levelTimers.set(slot + 1, lv.after(9000, [&lv, k, f] {
+    lv.play("BirdSound");
+    const Obj& c = lv.bombCarriers[k];
+    c->y = lv.T - 50;
+    if (!f.straight) c->x = RestX(lv, k);
+    lv.carrierPhase = lv.carrierPhase % 4 + 1;
+  }));
+  lv.levelTimers.set(slot + 2, lv.after(10000, [&lv] { lv.bombArmed = true; }));
+}
+
+bool Hits(Level& lv, int k) {
+  const Flight& f = kFlights[k];
+  const Obj& c = lv.bombCarriers[k];
+  return lv.bombArmed && lv.gunmanHead && lv.gunmanHead->x == cx + f.headDx && c->y >= cy + f.windowLow &&
+         c->y <= cy + f.windowHigh;
+}
+
+// Carrier k's bomb goes off over the gunman.
+void BombHit(Level& lv, int k) {
+  lv.play("BombSound");
+  lv.bombArmed = false;
+  SetAlpha(lv.gunmanPoof, 0);
+  LowerEnergy(lv, kBombDamage);
+  lv.after(0, [&lv, k] {
+    const Obj& c = lv.bombCarriers[k];
+    c->alpha = 0;
+    if (const Obj& blast = lv.carriers.bombBlast) {
+      blast->alpha = 1;
+      blast->x = c->x;
+      blast->y = c->y;
+      blast->setSequence("BlastAnim");
+      blast->play();
+    }
+    if (const Obj& pose = lv.carriers.bombHitPose) {
+      pose->alpha = 1;
+      pose->xScale = k % 2 == 0 ? -1 : 1;  // carriers 2 and 4 come from the right of centre
+    }
+    ShowGunman(lv, 0);
+  });
+  lv.after(kHitPoseTime, [&lv] {
+    SetAlpha(lv.carriers.bombHitPose, 0);
+    ShowGunman(lv, 1);
+  });
+}
+
+}  // namespace
+
+void BuildBombBlast(Level& lv) {
+  Carriers& c = lv.carriers;
+  c.bombBlast = lv.scene.sprite({"explosjon3.png", 128, 128, 16}, {{"BlastAnim", 1, 16, 1000, 1}});
+  c.bombBlast->name = "bombBlast";
+  c.bombBlast->tag = "GroundBlasg";
+  c.bombBlast->x = cx;
+  c.bombBlast->y = cy;
+  c.bombBlast->xScale = c.bombBlast->yScale = 1.4;
+  c.bombBlast->alpha = 0;
+  c.bombHitPose = lv.scene.image("bombhited.png", eng::Size{90, 108});
+  c.bombHitPose->name = "bombHitPose";
+  c.bombHitPose->x = cx;
+  c.bombHitPose->y = cy + 106;
+  c.bombHitPose->alpha = 0;
+}
+
+void BombDownAction(Level& lv) {
+  if (lv.paused) return;
+  lv.levelTimers.set("bombacttim", lv.after(kCycle, [&lv] { BombDownAction(lv); }));
+  // All four are shown; alphas above 1 draw as fully opaque.
+  for (int k = 1; k <= 4; ++k) lv.bombCarriers[k]->alpha = k;
+  StartFlight(lv, lv.carrierPhase);
+}
+
+void BombDownActionTwo(Level& lv) {
+  if (lv.paused) return;
+  lv.levelTimers.set("bombacttimtwo", lv.after(kCheckEvery, [&lv] { BombDownActionTwo(lv); }));
+  for (int k = 1; k <= 4; ++k) {
+    if (Hits(lv, k)) BombHit(lv, k);
+  }
+}
+
+void RemoveBombBlast(Level& lv) {
+  for (Obj* o : {&lv.carriers.bombBlast, &lv.carriers.bombHitPose}) {
+    if (*o) (*o)->removeSelf();
+  }
+}
 
 }  // namespace game::battle

@@ -7,6 +7,8 @@ namespace game::battle {
 
 class Level;
 
+// The pause button, the pause menu (Continue, reload, menu) and the quit
+// prompt (Close, Done) that the back key opens.
 struct PauseMenu {
   eng::Obj pauseButton, pauseMenuPanel, quitPanel;
   List<eng::Obj> pauseMenuButtons, quitPromptButtons;
@@ -15,9 +17,15 @@ struct PauseMenu {
 void BuildPauseObjects(Level& level);  // after the result objects
 // The level's key handler; reports whether it handled the key.
 bool BackKeyHandler(Level& level, const eng::KeyEvent& event);
-// Shared with the result buttons.
+
+void PauseButtonEvent(Level& level);     // opens the pause menu and pauses the round
+void ContinueButtonEvent(Level& level);  // closes the pause menu and resumes the round
+// Shared with the result buttons: leave once, for the reload scene or the menu.
 void ReloadButtonEvent(Level& level);
 void MenuButtonEvent(Level& level);
+void ShowQuitPrompt(Level& level);      // opens the quit prompt and pauses the round
+void CloseButtonEvent(Level& level);    // closes it; resumes unless the round has ended
+void DoneButtonEvent(Level& level);     // ends the application at once
 void RemovePauseObjects(Level& level);  // at destroy
 
 }  // namespace game::battle

@@ -74,7 +74,8 @@ TEST_F(LevelTest, OnlyTheOpeningStageIsVisibleAtTheStart) {
                                          "rightLedges[1]",
                                          "rightLedges[2]",
                                          "rightLedges[3]",
-                                         "rightLedges[4]"};
+                                         "rightLedges[4]",
+                                         "pauseButton"};
   for (const auto& [name, v] : snapshot(*engine, engine->scenes.scene("level1")->id())) {
     const double alpha = v[7];
     if (name == "backdrop") {
