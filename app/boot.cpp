@@ -3,6 +3,9 @@
 #include "app/main.h"
 #include "app/transit.h"
 #include "battle/level.h"
+#include "menus/credits.h"
+#include "menus/leaderboard.h"
+#include "menus/menu.h"
 #include "tour/tour.h"
 
 namespace game {
@@ -17,6 +20,9 @@ void add(eng::Engine& engine, const char* name, const std::shared_ptr<App>& app,
 }  // namespace
 
 void registerScenes(eng::Engine& engine, const std::shared_ptr<App>& app) {
+  add(engine, "menu", app, makeMenu);
+  add(engine, "LeaderBoard", app, makeLeaderBoard);
+  add(engine, "credits", app, makeCredits);
   add(engine, "LoadingPageOne", app, makeTransit);
   add(engine, "LoadingPageTwo", app, makeTransit);
   add(engine, "MenuPerge", app, makeTransit);

@@ -1,0 +1,15 @@
+#pragma once
+#include <memory>
+
+#include "engine/engine.h"
+
+namespace game {
+
+class App;
+
+// The scene `LeaderBoard`: a plain title screen that asks the game service
+// to open its leaderboards view as soon as it is built. Only the back key
+// leads out, to a freshly built menu.
+std::unique_ptr<eng::SceneModule> makeLeaderBoard(eng::Scene& scene, App& app);
+
+}  // namespace game
