@@ -94,8 +94,12 @@ void GrowKillBar(Level& lv) {
   bar->x = kKillBarLeftEdge + bar->width / 2;
 }
 
-// The spark plays on at the marker and the diamond pops up, sags, snaps
-// narrow, rises and fades, about 600 ms in all.
+// The spark plays on at the marker and the diamond pops up, sags 30, snaps
+// narrow, rises 100 and fades, about 600 ms in all. The diamond's steps are
+// tweens delayed from the kill rather than timers: a timer fires on the
+// first frame after it is due, so a rise started by one would end after the
+// fade and show the diamond again. Where it sags to and rises from is known
+// now: the spark stands on the marker, and the sag has ended by 350 ms.
 void KillEffect(Level& lv, const Obj& marker) {
   const Obj& spark = lv.hitSpark;
   const Obj& pop = lv.diamondPop;
@@ -107,13 +111,11 @@ void KillEffect(Level& lv, const Obj& marker) {
   pop->x = marker->x;
   pop->y = marker->y;
   pop->alpha = 1;
-  lv.after(60, [&lv, spark, pop] {
-    lv.tween(pop, {.time = 150, .y = spark->y + 30, .xScale = 1.8, .yScale = 1, .alpha = 1});
-  });
-  lv.after(250, [&lv, pop] { lv.tween(pop, {.time = 20, .xScale = 0.6, .yScale = 1}); });
-  lv.after(350,
-           [&lv, pop] { lv.tween(pop, {.time = 250, .y = pop->y - 100, .xScale = 0.6, .yScale = 1, .alpha = 1}); });
-  lv.after(500, [&lv, pop] { lv.tween(pop, {.time = 100, .alpha = 0}); });
+  const double sagY = spark->y + 30;
+  lv.tween(pop, {.time = 150, .delay = 60, .y = sagY, .xScale = 1.8, .yScale = 1, .alpha = 1});
+  lv.tween(pop, {.time = 20, .delay = 250, .xScale = 0.6, .yScale = 1});
+  lv.tween(pop, {.time = 250, .delay = 350, .y = sagY - 100, .xScale = 0.6, .yScale = 1, .alpha = 1});
+  lv.tween(pop, {.time = 100, .delay = 500, .alpha = 0});
 }
 
 void Kill(Level& lv, const Stream& s, int index) {
@@ -121,7 +123,9 @@ void Kill(Level& lv, const Stream& s, int index) {
   lv.*s.lastKilled = index;
   monster->alpha = 0;
   GrowKillBar(lv);
-  if (DiamondCount(lv) < lv.profile.targetDiamonds) AddDiamonds(lv, s.diamonds);
+  // The Tour's quieter round pays 10 for every kill, whichever bullet made it.
+  const int diamonds = lv.rules.streamRewards ? s.diamonds : 10;
+  if (DiamondCount(lv) < lv.profile.targetDiamonds) AddDiamonds(lv, diamonds);
   if (Energy(lv) < 1) EndPath(lv, End::Lose);
   if (DiamondCount(lv) >= lv.profile.targetDiamonds) EndPath(lv, End::Win);
   if (lv.aimPose >= 1 && lv.aimPose <= 8) {

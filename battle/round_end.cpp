@@ -36,7 +36,10 @@ Obj text(Level& lv, const char* name, const std::string& s, double x, double y) 
 }
 
 Obj button(Level& lv, const char* name, const char* normal, const char* pressed, double x, void (*onRelease)(Level&)) {
-  return place(lv.scene.button(normal, pressed, {39, 40}, [&lv, onRelease] { onRelease(lv); }), name, x, cy + 130, 0);
+  auto act = [&lv, onRelease] {
+    if (lv.rules.resultButtonsAct) onRelease(lv);
+  };
+  return place(lv.scene.button(normal, pressed, {39, 40}, act), name, x, cy + 130, 0);
 }
 
 void cancelIfSet(Level& lv, const char* key) {
@@ -58,6 +61,11 @@ void popIn(Level& lv, int n) {
 
 void popOut(Level& lv, int n) {
   if (const Obj* p = storyPanel(lv, n)) PopOut(lv, *p);
+}
+
+// The Tour's round end is silent.
+void sound(Level& lv, const char* key) {
+  if (lv.rules.roundEndSounds) lv.play(key);
 }
 
 void fadeIn(Level& lv, const Obj& o) {
@@ -99,11 +107,11 @@ void WinScreen(Level& lv) {
   RoundEnd& r = lv.result;
   lv.after(1000, [&lv] { lv.tween(lv.result.letterboxTop, {.time = 900, .y = lv.T + 30}); });
   lv.after(1000, [&lv] {
-    lv.play("Winsound");
+    sound(lv, "Winsound");
     lv.tween(lv.result.letterboxBottom, {.time = 900, .y = lv.B - 30});
   });
   lv.after(1200, [&lv] {
-    lv.play("fireworks");
+    sound(lv, "fireworks");
     fadeIn(lv, lv.result.winPanel);
   });
   lv.after(1200, [&lv, &r] {
@@ -124,7 +132,7 @@ void LoseScreen(Level& lv) {
     for (const Obj& o : {r.failPanel, r.reloadButton, r.resultMenuButton}) fadeIn(lv, o);
   });
   lv.after(2000, [&lv] {
-    lv.play("laugh");
+    sound(lv, "laugh");
     popIn(lv, 6);
   });
   lv.after(12000, [&lv] { popOut(lv, 6); });
@@ -158,7 +166,7 @@ void ShowBestTime(Level& lv) {
 
 void WinSequence(Level& lv) {
   Freeze(lv);
-  lv.engine.services->setHighScore(lv.profile.leaderboardId, lv.clockSeconds);
+  if (lv.rules.submitsScore) lv.engine.services->setHighScore(lv.profile.leaderboardId, lv.clockSeconds);
   StopMonsterSounds(lv);
   hide(lv.pause.pauseButton);
   lv.finalTime = finalTime(lv.clockSeconds);
@@ -169,7 +177,9 @@ void WinSequence(Level& lv) {
   if (!lv.winPending) return;
   lv.winPending = false;
   EndRound(lv);
-  if (lv.app.dbarea) lv.app.dbarea->recordWin(lv.clockSeconds, lv.bestTime);
+  // The Tour's clock never runs: its zero time must not become the best
+  // time, so a round that submits nothing stores nothing either.
+  if (lv.rules.submitsScore && lv.app.dbarea) lv.app.dbarea->recordWin(lv.clockSeconds, lv.bestTime);
   WinScreen(lv);
 }
 

@@ -1,0 +1,317 @@
+#include "battle/hits.h"
+
+#include "battle/hud.h"
+#include "level_fixture.h"
+
+namespace battletest {
+namespace {
+
+using eng::CollisionEvent;
+using eng::ContactPhase;
+using eng::Obj;
+using game::battle::CollisionHandler;
+using game::battle::DiamondCount;
+using game::battle::Level;
+constexpr double cx = Level::cx, cy = Level::cy;
+
+// The kill handler fed by hand: monsters are put in the lists at time 0,
+// before the spawners start at 4000 ms, and contacts are reported directly.
+class HitsTest : public LevelTest {
+protected:
+  void SetUp() override { start("level1"); }
+  Level& lv() { return level(); }
+
+  // A monster of the left (right) stream, spawn number = its list index, tag = that number.
+  Obj addLeft() { return add(lv().leftMonsters, lv().leftMonsterCount, cx - 120); }
+  Obj addRight() { return add(lv().rightMonsters, lv().rightMonsterCount, cx + 120); }
+
+  void report(const Obj& self, const Obj& other, ContactPhase phase = ContactPhase::Began) {
+    CollisionHandler(lv(), CollisionEvent{.phase = phase, .self = self.get(), .other = other.get()});
+  }
+  void hitLeft(const Obj& m) { report(lv().rightBullet, m); }
+  void hitRight(const Obj& m) { report(lv().BulletLeftTwo, m); }
+  void setCount(int n) { engine->display.setText(*lv().hud.diamondCount, std::to_string(n)); }
+  double killBar() { return lv().hud.killBar->width; }
+
+private:
+  Obj add(game::battle::List<Obj>& list, int& count, double x) {
+    const int n = ++count;
+    Obj m = lv().scene.image("frame-1.png", eng::Size{22, 20});
+    m->x = x;
+    m->y = cy;
+    m->tag = std::to_string(n);
+    list[n] = m;
+    return m;
+  }
+};
+
+TEST_F(HitsTest, TheRightBulletKillsALeftStreamMonsterForTenAndParksIt100msLater) {
+  const Obj m = addLeft();
+  hitLeft(m);
+  EXPECT_EQ(m->alpha, 0);
+  EXPECT_EQ(DiamondCount(lv()), 10);
+  EXPECT_EQ(lv().hud.diamondCount->text, "10");
+  EXPECT_NEAR(killBar(), 1.09, 1e-9);
+  EXPECT_NEAR(lv().hud.killBar->x - killBar() / 2, cx - 94, 1e-9) << "left edge fixed";
+  EXPECT_EQ(lv().killCount, 1);
+  EXPECT_EQ(lv().lastKilledLeft, 1);
+  EXPECT_EQ(lv().leftMonsters[1], m) << "stays in its list";
+  const eng::Ms t = now();
+  runUntil(t + 66);  // frames fall at 0, 33, 66, 100, 133 ms
+  EXPECT_EQ(m->x, cx - 120) << "not parked yet";
+  runUntil(t + 100);
+  EXPECT_EQ(m->x, cx + 3000);
+  EXPECT_EQ(m->y, cy + 3000);
+}
+
+TEST_F(HitsTest, TheLeftBulletKillsARightStreamMonsterForFifteenAndParksIt110msLater) {
+  const Obj m = addRight();
+  hitRight(m);
+  EXPECT_EQ(m->alpha, 0);
+  EXPECT_EQ(DiamondCount(lv()), 15);
+  EXPECT_EQ(lv().killCount, 0) << "counts only the right bullet's kills";
+  EXPECT_EQ(lv().lastKilledRight, 1);
+  const eng::Ms t = now();
+  runUntil(t + 100);
+  EXPECT_EQ(m->x, cx + 120);
+  runUntil(t + 133);
+  EXPECT_EQ(m->x, cx - 3000);
+}
+
+TEST_F(HitsTest, ABulletActsOnlyOnTheStreamItServesWhateverTheTag) {
+  const Obj l = addLeft(), r = addRight();  // both tagged "1"
+  hitLeft(r);
+  hitRight(l);
+  report(lv().rightBullet, lv().tunnel);
+  EXPECT_EQ(DiamondCount(lv()), 0);
+  EXPECT_EQ(l->alpha, 1);
+  EXPECT_EQ(r->alpha, 1);
+  EXPECT_EQ(killBar(), 1);
+}
+
+TEST_F(HitsTest, AnEndedContactDoesNothing) {
+  const Obj m = addLeft();
+  report(lv().rightBullet, m, ContactPhase::Ended);
+  EXPECT_EQ(DiamondCount(lv()), 0);
+  EXPECT_EQ(m->alpha, 1);
+}
+
+TEST_F(HitsTest, TheMonstersOwnReportsAndTheCarriersDoNothing) {
+  const Obj m = addLeft();
+  report(m, lv().rightBullet);
+  report(lv().bombCarriers[1], m);
+  EXPECT_EQ(DiamondCount(lv()), 0);
+  EXPECT_EQ(m->alpha, 1);
+}
+
+TEST_F(HitsTest, TwoFixturesReportingInOneStepScoreTwice) {
+  const Obj l = addLeft(), r = addRight();
+  hitLeft(l);
+  hitLeft(l);
+  EXPECT_EQ(DiamondCount(lv()), 20);
+  hitRight(r);
+  hitRight(r);
+  EXPECT_EQ(DiamondCount(lv()), 50);
+  EXPECT_NEAR(killBar(), 1 + 4 * 0.09, 1e-9);
+}
+
+TEST_F(HitsTest, AKilledMonsterTouchedAgainBeforeItIsParkedScoresAgain) {
+  const Obj m = addLeft();
+  hitLeft(m);
+  runUntil(now() + 60);
+  hitLeft(m);
+  EXPECT_EQ(DiamondCount(lv()), 20);
+}
+
+TEST_F(HitsTest, TheKillBarGrowsWhileItIs76OrLessAndEndsLessThanAStepAbove) {
+  const Obj m = addLeft();
+  int kills = 0;
+  while (kills < 2000) {
+    const double before = killBar();
+    hitLeft(m);
+    ++kills;
+    if (killBar() == before) break;
+  }
+  EXPECT_GT(killBar(), 76);
+  EXPECT_LT(killBar(), 76 + 0.09);
+  EXPECT_NEAR(lv().hud.killBar->x - killBar() / 2, cx - 94, 1e-9);
+  const double last = killBar();
+  hitLeft(m);
+  EXPECT_EQ(killBar(), last);
+}
+
+TEST_F(HitsTest, OnHardTheKillBarStepIs005) {
+  start("level2");
+  const Obj m = addLeft();
+  hitLeft(m);
+  EXPECT_NEAR(killBar(), 1.05, 1e-9);
+}
+
+TEST_F(HitsTest, FiveBelowTheTargetAKillGoesFivePastAndWinsInTheSameCall) {
+  setCount(10300 - 5);
+  const Obj m = addLeft();
+  hitLeft(m);
+  EXPECT_EQ(DiamondCount(lv()), 10305);
+  EXPECT_FALSE(lv().winPending) << "the win's once-only part ran";
+  EXPECT_FALSE(lv().winRequested) << "cleared by WinSequence";
+  EXPECT_FALSE(lv().spawning);
+  EXPECT_FALSE(lv().fireEnabled);
+  EXPECT_EQ(events("service setHighScore").size(), 1u);
+  // The clock and the energy tick stop.
+  const int clock = lv().clockSeconds, ticks = lv().energyTicks;
+  runUntil(now() + 3000);
+  EXPECT_EQ(lv().clockSeconds, clock);
+  EXPECT_EQ(lv().energyTicks, ticks);
+}
+
+TEST_F(HitsTest, AtTheTargetAKillAddsNothingButRunsTheWinPathAgain) {
+  setCount(10300);
+  const Obj a = addLeft(), b = addLeft();
+  hitLeft(a);
+  EXPECT_EQ(DiamondCount(lv()), 10300);
+  hitLeft(b);
+  EXPECT_EQ(DiamondCount(lv()), 10300);
+  EXPECT_EQ(events("service setHighScore").size(), 2u) << "every call submits";
+  runUntil(now() + 1100);
+  EXPECT_EQ(events("sound play Winsound").size(), 1u) << "the once-only part ran once";
+}
+
+TEST_F(HitsTest, AKillWithTheEnergyBelowOneLosesAndTheEndPathsParkEveryMonster) {
+  game::battle::SetEnergy(lv(), 0.5);
+  const Obj a = addLeft(), b = addRight();
+  hitLeft(a);
+  EXPECT_FALSE(lv().losePending);
+  EXPECT_TRUE(lv().winPending);
+  EXPECT_FALSE(lv().spawning);
+  EXPECT_FALSE(lv().fireEnabled);
+  EXPECT_EQ(b->alpha, 0);
+  EXPECT_EQ(b->x, cx + 2000) << "ParkAllMonsters";
+  EXPECT_EQ(events("service setHighScore").size(), 0u);
+}
+
+TEST_F(HitsTest, WhenBothHoldTheLosePathRunsFirstAndTheWinPathAfterIt) {
+  runUntil(3000);  // past the opening story panel and its laugh
+  const auto laughs = events("sound play laugh").size();
+  game::battle::SetEnergy(lv(), 0.5);
+  setCount(10295);
+  hitLeft(addLeft());
+  EXPECT_FALSE(lv().losePending);
+  EXPECT_FALSE(lv().winPending);
+  runUntil(now() + 2100);
+  EXPECT_EQ(events("sound play Winsound").size(), 1u);
+  EXPECT_EQ(events("sound play laugh").size(), laughs + 1);
+}
+
+TEST_F(HitsTest, TheKillEffectOfTheRightBulletPlaysAtTheMarkerOfThePose) {
+  const Obj& spark = lv().hitSpark;
+  const Obj& pop = lv().diamondPop;
+  const Obj& marker = lv().rightAimMarker;
+  lv().aimPose = 8;
+  const eng::Ms t = now();
+  hitLeft(addLeft());
+  EXPECT_EQ(spark->x, marker->x);
+  EXPECT_EQ(spark->y, marker->y);
+  EXPECT_EQ(spark->alpha, 1);
+  EXPECT_TRUE(spark->isPlaying());
+  EXPECT_EQ(pop->x, marker->x);
+  EXPECT_EQ(pop->y, marker->y);
+  EXPECT_EQ(pop->alpha, 1);
+  runUntil(t + 166);
+  EXPECT_EQ(spark->alpha, 1);
+  runUntil(t + 200);
+  EXPECT_EQ(spark->alpha, 0) << "hidden 200 ms after the kill";
+  EXPECT_FALSE(spark->isPlaying());
+  runUntil(t + 233);
+  EXPECT_NEAR(pop->y, marker->y + 30, 1e-6) << "sagged 30";
+  EXPECT_NEAR(pop->xScale, 1.8, 1e-6);
+  runUntil(t + 300);
+  EXPECT_NEAR(pop->xScale, 0.6, 1e-6) << "snapped narrow";
+  runUntil(t + 450);
+  EXPECT_LT(pop->y, marker->y + 30) << "rising";
+  runUntil(t + 650);
+  EXPECT_NEAR(pop->y, marker->y - 70, 1e-6) << "ends 70 above the marker";
+  EXPECT_EQ(pop->alpha, 0);
+}
+
+TEST_F(HitsTest, TheKillEffectFollowsThePoseTable) {
+  struct Case {
+    int pose;
+    bool rightBullet;
+    Obj Level::*marker;  // null: no effect
+  };
+  const Case cases[] = {
+      {8, true, &Level::rightAimMarker},
+      {7, true, &Level::rightAimMarker},
+      {6, true, &Level::topAimMarker},
+      {5, true, &Level::topAimMarker},
+      {4, true, nullptr},
+      {1, true, nullptr},
+      {1, false, &Level::leftAimMarker},
+      {2, false, &Level::leftAimMarker},
+      {3, false, &Level::topAimMarker},
+      {4, false, &Level::topAimMarker},
+      {5, false, nullptr},
+      {8, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    lv().hitSpark->x = lv().hitSpark->y = lv().diamondPop->x = -999;
+    lv().diamondPop->alpha = 0;
+    lv().aimPose = c.pose;
+    if (c.rightBullet) {
+      hitLeft(addLeft());
+    } else {
+      hitRight(addRight());
+    }
+    if (c.marker) {
+      EXPECT_EQ(lv().hitSpark->x, (lv().*c.marker)->x) << c.pose << c.rightBullet;
+      EXPECT_EQ(lv().hitSpark->y, (lv().*c.marker)->y) << c.pose << c.rightBullet;
+      EXPECT_EQ(lv().diamondPop->alpha, 1) << c.pose << c.rightBullet;
+    } else {
+      EXPECT_EQ(lv().hitSpark->x, -999) << c.pose << c.rightBullet;
+      EXPECT_EQ(lv().diamondPop->alpha, 0) << c.pose << c.rightBullet;
+    }
+  }
+  EXPECT_EQ(DiamondCount(lv()), 6 * 10 + 6 * 15) << "every kill scores, effect or not";
+}
+
+TEST_F(HitsTest, AWallOfTheFarSideMakesAMonsterHop100msLater) {
+  const Obj l = addLeft(), r = addRight();
+  report(lv().pitFloor, l);  // "WallTwoColi"
+  report(lv().pitFloor, r);
+  report(lv().Wall, r);  // "WallOneColi"
+  report(lv().Wall, l);
+  EXPECT_EQ(lv().lastWallContactLeft, 1);
+  EXPECT_EQ(lv().lastWallContactRight, 1);
+  const eng::Ms t = now();
+  runUntil(t + 100);
+  EXPECT_EQ(l->y, cy);
+  runUntil(t + 160);
+  EXPECT_LT(l->y, cy) << "the left monster hops on the pit floor";
+  EXPECT_LT(r->y, cy) << "the right monster hops on the left wall";
+  EXPECT_EQ(DiamondCount(lv()), 0);
+}
+
+TEST_F(HitsTest, AWallOfItsOwnSideLeavesAMonsterAlone) {
+  const Obj l = addLeft(), r = addRight();
+  report(lv().Wall, l);
+  report(lv().rightWall, r);
+  report(lv().pitFloor, r);
+  runUntil(now() + 300);
+  EXPECT_EQ(l->y, cy);
+  EXPECT_EQ(r->y, cy);
+  EXPECT_EQ(lv().lastWallContactLeft, 0);
+  EXPECT_EQ(lv().lastWallContactRight, 0);
+}
+
+TEST_F(HitsTest, TheProbeSeesEveryContactFirst) {
+  int seen = 0;
+  lv().contactProbe = [&](const CollisionEvent&) { ++seen; };
+  const Obj m = addLeft();
+  hitLeft(m);
+  report(lv().rightBullet, m, ContactPhase::Ended);
+  EXPECT_EQ(seen, 2);
+  lv().contactProbe = nullptr;
+}
+
+}  // namespace
+}  // namespace battletest
