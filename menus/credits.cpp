@@ -32,7 +32,7 @@ constexpr CreditLine kCreditLines[] = {
   {"fivetxt",      "Characters:- tools/art/gunman.svg, the gunman and his walk",           15, 150},
   {"sixtxt",       "Characters:- tools/art/portraits.svg, the warlord",                    15, 165},
   {"seventxt",     "Monsters:- tools/src/paint.cpp, their blasts and sparks",              15, 180},
-  {"eighttxt",     "UI:- tools/art/buttons.svg; font Bebas Neue, Debian fonts-bebas-neue", 15, 195},
+  {"eighttxt",     "UI:- tools/art/buttons.svg; font Bebas Neue by Ryoichi Tsunekawa (fonts-bebas-neue)", 15, 195},
   {"ninetxt",      "Audio",                                                                20, 220},
   {"tenttxt",      "Exciting Trailer - the Tunnel Gunner team (tools/src/synth.cpp)\n"
                    "Made for this game and shared under the game's own licence\n"

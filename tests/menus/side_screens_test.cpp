@@ -104,7 +104,7 @@ TEST_F(Menus, CreditsLinesSitBelowTheTopOfTheScreen) {
       EXPECT_EQ(o->x, eng::StageFrame::cx) << l.name;
       EXPECT_EQ(o->y, T + l.y) << l.name;
       EXPECT_EQ(o->fontSize, l.size) << l.name;
-      EXPECT_LE(o->width, engine->stage.R - engine->stage.L) << l.name << " fits the screen";
+      EXPECT_LE(o->width, engine->stage.R - engine->stage.L - 20) << l.name << " fits the screen with a margin";
     }
     EXPECT_EQ(obj("creditsTitle")->text, "Credits");
     EXPECT_EQ(obj("Onetxt")->text, "Created By Vorizizo Games");
