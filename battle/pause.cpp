@@ -80,11 +80,12 @@ void ResumeRound(Level& lv) {
   }
 }
 
-// Reload, menu and next buttons leave the level once at most.
+// Reload, menu and next buttons leave the level once at most. The route
+// purges the hidden scenes and waits 1000 ms (the Tour's reload only waits).
 void Leave(Level& lv, Way way) {
   if (lv.leavingScene) return;
   lv.leavingScene = true;
-  lv.play("ButtonTap");
+  if (lv.rules.levelPauseMenu) lv.play("ButtonTap");
   follow(lv.scene, way);
 }
 
@@ -102,7 +103,10 @@ void ContinueButtonEvent(Level& lv) {
 
 void ReloadButtonEvent(Level& lv) { Leave(lv, Way::Reload); }
 
-void MenuButtonEvent(Level& lv) { Leave(lv, Way::Menu); }
+void MenuButtonEvent(Level& lv) {
+  if (!lv.rules.levelPauseMenu) return;  // the Tour's menu button has no action
+  Leave(lv, Way::Menu);
+}
 
 void ShowQuitPrompt(Level& lv) {
   lv.quitPromptShown = true;

@@ -31,7 +31,7 @@ protected:
     eng::TimerId last[5];
     for (int k = 1; k <= 4; ++k) last[k] = lv.levelTimers.get(3 * k - 2);
     while (now() < until) {
-      engine->frame();
+      step();
       for (int k = 1; k <= 4; ++k) {
         if (lv.levelTimers.get(3 * k - 2) != last[k]) out.emplace_back(now(), k);
         last[k] = lv.levelTimers.get(3 * k - 2);
@@ -43,13 +43,25 @@ protected:
   // Frame by frame until a bomb hits or `until`; the time of the hit or -1.
   Ms runToHit(Ms until) {
     while (now() < until) {
-      engine->frame();
+      step();
       if (!level().bombArmed) return now();
     }
     return -1;
   }
 
-  size_t bombs() const { return events("sound play BombSound").size(); }
+  // One frame, counting the hits: each turns `bombArmed` off. (The wall
+  // blasts play the bomb sound too, so the sound does not tell.)
+  void step() {
+    const bool armed = level().bombArmed;
+    engine->frame();
+    if (armed && !level().bombArmed) ++hits_;
+  }
+  void run(Ms until) {
+    while (now() < until) step();
+  }
+  int bombs() const { return hits_; }
+
+  int hits_ = 0;
 };
 
 using Flights = std::vector<std::pair<Ms, int>>;
@@ -58,7 +70,7 @@ TEST_F(CarrierTest, CarriersFlyInTurnEveryTwelveSecondsFromTwentyTwo) {
   start("level1");
   standAt(kNowhere);
   EXPECT_EQ(flights(71000), (Flights{{22000, 1}, {34000, 2}, {46000, 3}, {58000, 4}, {70000, 1}}));
-  EXPECT_EQ(bombs(), 0u);
+  EXPECT_EQ(bombs(), 0);
   // Birds call as each carrier is put back, 9000 ms after its run.
   const std::vector<std::string> birds = events("sound play BirdSound");
   ASSERT_EQ(birds.size(), 4u);
@@ -75,12 +87,12 @@ TEST_F(CarrierTest, FlightsEndBelowTheScreenAndReturnToRest) {
   const double endX[] = {0, cx - 50, cx + 50, cx + 120, cx - 120};
   const double endY[] = {0, cy + 400, cy + 400, cy + 250, cy + 250};
   for (int k = 1; k <= 4; ++k) {
-    const Ms run = 22000 + 12000 * (k - 1);
-    runUntil(run + 8500);
+    const Ms runAt = 22000 + 12000 * (k - 1);
+    run(runAt + 8500);
     EXPECT_EQ(lv.bombCarriers[k]->x, endX[k]) << "carrier " << k;
     EXPECT_EQ(lv.bombCarriers[k]->y, endY[k]) << "carrier " << k;
     EXPECT_GT(lv.bombCarriers[k]->y - lv.bombCarriers[k]->height / 2, lv.B) << "out of sight";
-    runUntil(run + 9000);
+    run(runAt + 9000);
     EXPECT_EQ(lv.bombCarriers[k]->x, restX[k]) << "carrier " << k;
     EXPECT_EQ(lv.bombCarriers[k]->y, lv.T - 50) << "carrier " << k;
     for (int j = 1; j <= 4; ++j) EXPECT_GE(lv.bombCarriers[j]->alpha, 1) << "all shown";
@@ -110,18 +122,19 @@ TEST_P(CarrierHitTest, HitsOnlyItsSideInsideItsWindow) {
   start("level1");
   Level& lv = level();
   standAt(kNowhere);
-  runUntil(runOf(c.carrier));
+  run(runOf(c.carrier));
   standAt(c.hitSide);
   const Ms hit = runToHit(runOf(c.carrier) + 9000);
   ASSERT_GT(hit, 0) << "carrier " << c.carrier << " hits the gunman on its side";
   const eng::Obj carrier = lv.bombCarriers[c.carrier];
   EXPECT_GE(carrier->y, c.windowLow);
   EXPECT_LE(carrier->y, c.windowLow + 8) << "on the first check inside the window";
-  EXPECT_EQ(bombs(), 1u);
+  EXPECT_EQ(bombs(), 1);
+  EXPECT_EQ(events(std::to_string(hit) + " sound play BombSound").size(), 1u);
   EXPECT_EQ(lv.gunmanPoof->alpha, 0);
 
   // The next frame: the bomb goes off where the carrier is, the hit pose replaces the gunman.
-  engine->frame();
+  step();
   const eng::Obj blast = lv.carriers.bombBlast, pose = lv.carriers.bombHitPose;
   EXPECT_EQ(carrier->alpha, 0);
   EXPECT_EQ(blast->alpha, 1);
@@ -135,12 +148,12 @@ TEST_P(CarrierHitTest, HitsOnlyItsSideInsideItsWindow) {
   EXPECT_EQ(pose->y, cy + 106);
   for (const eng::Obj& part : {lv.gunmanHead, lv.gunmanGun, lv.gunmanBody}) EXPECT_EQ(part->alpha, 0);
 
-  runUntil(hit + 466);
+  run(hit + 466);
   EXPECT_EQ(pose->alpha, 1) << "the pose holds for 500 ms";
-  runUntil(hit + 500);
+  run(hit + 500);
   EXPECT_EQ(pose->alpha, 0);
   for (const eng::Obj& part : {lv.gunmanHead, lv.gunmanGun, lv.gunmanBody}) EXPECT_EQ(part->alpha, 1);
-  runUntil(hit + 1100);
+  run(hit + 1100);
   EXPECT_EQ(blast->alpha, 1) << "the blast rests on its last frame";
   EXPECT_EQ(blast->frame(), 16);
   EXPECT_FALSE(blast->isPlaying());
@@ -150,10 +163,10 @@ TEST_P(CarrierHitTest, MissesTheOtherSide) {
   const HitCase c = GetParam();
   start("level1");
   standAt(kNowhere);
-  runUntil(runOf(c.carrier));
+  run(runOf(c.carrier));
   standAt(c.safeSide);
   EXPECT_EQ(runToHit(runOf(c.carrier) + 9000), -1);
-  EXPECT_EQ(bombs(), 0u);
+  EXPECT_EQ(bombs(), 0);
 }
 
 // Stepping onto the carrier's side just before it leaves the window is a hit;
@@ -163,9 +176,9 @@ TEST_P(CarrierHitTest, HitsUpToItsUpperBound) {
   start("level1");
   Level& lv = level();
   standAt(kNowhere);
-  runUntil(runOf(c.carrier));
+  run(runOf(c.carrier));
   const eng::Obj carrier = lv.bombCarriers[c.carrier];
-  while (carrier->y <= c.windowHigh - 10) engine->frame();
+  while (carrier->y <= c.windowHigh - 10) step();
   standAt(c.hitSide);
   EXPECT_GT(runToHit(runOf(c.carrier) + 9000), 0) << "still inside at " << carrier->y - cy;
   EXPECT_LE(carrier->y, c.windowHigh);
@@ -176,9 +189,9 @@ TEST_P(CarrierHitTest, StandingThereOnlyAfterTheWindowIsSafe) {
   start("level1");
   Level& lv = level();
   standAt(kNowhere);
-  runUntil(runOf(c.carrier));
+  run(runOf(c.carrier));
   const eng::Obj carrier = lv.bombCarriers[c.carrier];
-  while (carrier->y <= c.windowHigh) engine->frame();
+  while (carrier->y <= c.windowHigh) step();
   standAt(c.hitSide);
   EXPECT_EQ(runToHit(runOf(c.carrier) + 9000), -1);
 }
@@ -195,17 +208,17 @@ TEST_F(CarrierTest, OneHitPerArming) {
   // Whatever the gunman does, carrier 1 cannot hit again: it is disarmed.
   for (double x : {kRight, kLeft, kRight, kLeft}) {
     standAt(x);
-    runUntil(now() + 200);
+    run(now() + 200);
   }
-  runUntil(31966);
+  run(31966);
   EXPECT_FALSE(lv.bombArmed);
-  runUntil(32000);
+  run(32000);
   EXPECT_TRUE(lv.bombArmed) << "re-armed 10000 ms after the run";
-  EXPECT_EQ(bombs(), 1u);
+  EXPECT_EQ(bombs(), 1);
   // Carrier 2 passes on the other side; carrier 3 comes down on his.
   standAt(kLeft);
-  runUntil(53000);
-  EXPECT_EQ(bombs(), 2u);
+  run(53000);
+  EXPECT_EQ(bombs(), 2);
 }
 
 TEST_F(CarrierTest, ABombHitCostsTwentyEnergy) {
@@ -216,7 +229,7 @@ TEST_F(CarrierTest, ABombHitCostsTwentyEnergy) {
   double before = 0;
   while (lv.bombArmed) {
     before = game::battle::Energy(lv);
-    engine->frame();
+    step();
   }
   EXPECT_NEAR(game::battle::Energy(lv), before - 20, 1e-9);
   EXPECT_NEAR(lv.hud.energyBar->x - lv.hud.energyBar->width / 2, cx + 34, 1e-9) << "left edge stays";
@@ -228,13 +241,13 @@ TEST_F(CarrierTest, AHitAfterTheFinalBlastBringsTheGunmanBack) {
   start("level1");
   Level& lv = level();
   standAt(kLeft);
-  runUntil(24000);
+  run(24000);
   lv.gunmanPoof->alpha = 1;
   for (const eng::Obj& part : {lv.gunmanHead, lv.gunmanGun, lv.gunmanBody}) part->alpha = 0;
   const Ms hit = runToHit(31000);
   ASSERT_GT(hit, 0);
   EXPECT_EQ(lv.gunmanPoof->alpha, 0);
-  runUntil(hit + 500);
+  run(hit + 500);
   for (const eng::Obj& part : {lv.gunmanHead, lv.gunmanGun, lv.gunmanBody}) EXPECT_EQ(part->alpha, 1);
   EXPECT_EQ(lv.gunmanPoof->alpha, 0);
 }
@@ -243,25 +256,25 @@ TEST_F(CarrierTest, ADuePauseEndsBothLoopsUntilTheResume) {
   start("level1");
   Level& lv = level();
   standAt(kLeft);
-  runUntil(21000);
+  run(21000);
   game::battle::PauseButtonEvent(lv);
   EXPECT_TRUE(flights(36000).empty()) << "no flight at 22 s";
-  EXPECT_EQ(bombs(), 0u);
+  EXPECT_EQ(bombs(), 0);
   EXPECT_FALSE(lv.levelTimers.has("bombacttim"));
   EXPECT_FALSE(lv.levelTimers.has("bombacttimtwo"));
   game::battle::ContinueButtonEvent(lv);
   EXPECT_TRUE(lv.levelTimers.has(1)) << "the resume sets carrier 1 off at once";
   EXPECT_EQ(flights(49000), (Flights{{48000, 2}}));
-  EXPECT_EQ(bombs(), 1u) << "the hit check runs again";
+  EXPECT_EQ(bombs(), 1) << "the hit check runs again";
 }
 
 TEST_F(CarrierTest, AQuickPauseLeavesTwoChainsAndTheRoundEndStopsOnlyTheNewer) {
   start("level1");
   Level& lv = level();
   standAt(kNowhere);
-  runUntil(25000);
+  run(25000);
   game::battle::PauseButtonEvent(lv);
-  runUntil(26000);
+  run(26000);
   const eng::TimerId before = lv.levelTimers.get(1);
   game::battle::ContinueButtonEvent(lv);
   EXPECT_NE(lv.levelTimers.get(1), before) << "carrier 1 sets off again while still on its way";

@@ -1,0 +1,303 @@
+#include "battle/pause.h"
+
+#include <string>
+#include <vector>
+
+#include "battle/hud.h"
+#include "level_fixture.h"
+
+namespace battletest {
+namespace {
+
+using eng::Ms;
+using eng::TouchPhase;
+using game::battle::Level;
+constexpr double cx = Level::cx, cy = Level::cy;
+
+const char* const kRoundTimers[] = {"PowerPlayActiveCountDown", "MaintimeLineCounterDown", "GameTimerMains"};
+
+class PauseTest : public LevelTest {
+protected:
+  // A finger down and up again on the centre of `obj`.
+  void tap(const eng::Obj& obj, int id = 0) {
+    const double x = obj->x, y = obj->y;
+    touch(TouchPhase::Began, x, y, id);
+    touch(TouchPhase::Ended, x, y, id);
+  }
+  bool back() { return engine->input.key("back", eng::KeyPhase::Up); }
+
+  const eng::Obj& menuButton(int i) { return level().pause.pauseMenuButtons[i]; }
+  const eng::Obj& promptButton(int i) { return level().pause.quitPromptButtons[i]; }
+
+  bool menuShown() {
+    Level& lv = level();
+    bool all = lv.pause.pauseMenuPanel->alpha == 1;
+    for (int i = 1; i <= 3; ++i) all = all && menuButton(i)->alpha == 1;
+    return all;
+  }
+  bool menuHidden() {
+    Level& lv = level();
+    bool none = lv.pause.pauseMenuPanel->alpha == 0;
+    for (int i = 1; i <= 3; ++i) none = none && menuButton(i)->alpha == 0;
+    return none;
+  }
+  bool promptShown() {
+    Level& lv = level();
+    return lv.pause.quitPanel->alpha == 1 && promptButton(1)->alpha == 1 && promptButton(2)->alpha == 1;
+  }
+  bool promptHidden() {
+    Level& lv = level();
+    return lv.pause.quitPanel->alpha == 0 && promptButton(1)->alpha == 0 && promptButton(2)->alpha == 0;
+  }
+
+  // Whether the round stands still: the flags and the three one-second timers.
+  void expectPaused(bool paused) {
+    Level& lv = level();
+    EXPECT_EQ(lv.paused, paused);
+    EXPECT_EQ(lv.spawning, !paused);
+    for (const char* key : kRoundTimers) {
+      ASSERT_TRUE(lv.levelTimers.has(key)) << key;
+      EXPECT_EQ(engine->timers.paused(lv.levelTimers.get(key)), paused) << key;
+    }
+  }
+
+  struct Clocks {
+    double energy;
+    int clock, gameSecond;
+  };
+  Clocks clocks() {
+    Level& lv = level();
+    return {game::battle::Energy(lv), lv.clockSeconds, lv.gameSecond};
+  }
+
+  // Loses the round at the next energy tick.
+  void loseRound() {
+    game::battle::SetEnergy(level(), 0.5);
+    runUntil(now() + 1000);
+    ASSERT_FALSE(level().losePending);
+  }
+};
+
+TEST_F(PauseTest, PauseAndContinueFreezeEnergyClockAndGameSeconds) {
+  start("level1");
+  Level& lv = level();
+  runUntil(10000);
+  const Clocks at = clocks();
+  tap(lv.pause.pauseButton);
+  EXPECT_TRUE(menuShown());
+  EXPECT_EQ(lv.pause.pauseButton->alpha, 1) << "the pause button stays";
+  expectPaused(true);
+
+  runUntil(15000);
+  tap(lv.pause.pauseButton);  // again while open: nothing changes
+  expectPaused(true);
+  runUntil(20000);
+  const Clocks still = clocks();
+  EXPECT_EQ(still.energy, at.energy);
+  EXPECT_EQ(still.clock, at.clock);
+  EXPECT_EQ(still.gameSecond, at.gameSecond);
+
+  const eng::TimerId flight = lv.levelTimers.get(1);
+  tap(menuButton(1));
+  EXPECT_TRUE(menuHidden());
+  expectPaused(false);
+  EXPECT_NE(lv.levelTimers.get(1), flight) << "a carrier sets off at the Continue";
+  EXPECT_TRUE(lv.levelTimers.has("bombacttimtwo")) << "and the hit check runs";
+
+  // Each tick was paused with 1000 ms to go, so three more come by 23 s.
+  runUntil(23000);
+  const Clocks later = clocks();
+  EXPECT_EQ(later.clock, at.clock + 3);
+  EXPECT_NEAR(later.energy, at.energy - 3 * 0.4, 1e-9);
+  if (at.gameSecond > 0) EXPECT_EQ(later.gameSecond, at.gameSecond + 3);
+}
+
+TEST_F(PauseTest, BackKeyOpensTheQuitPromptOnceAndCloseResumes) {
+  start("level1");
+  Level& lv = level();
+  runUntil(10000);
+  EXPECT_TRUE(engine->input.key("back", eng::KeyPhase::Down)) << "every key is handled";
+  EXPECT_TRUE(promptHidden()) << "the prompt opens on the release";
+  EXPECT_TRUE(back());
+  EXPECT_TRUE(promptShown());
+  EXPECT_TRUE(menuHidden());
+  EXPECT_EQ(lv.pause.pauseButton->alpha, 0);
+  EXPECT_TRUE(lv.quitPromptShown);
+  EXPECT_FALSE(lv.backKeyArmed);
+  expectPaused(true);
+  const Clocks at = clocks();
+
+  runUntil(12000);
+  EXPECT_TRUE(back()) << "a second back is handled and does nothing";
+  EXPECT_TRUE(promptShown());
+  expectPaused(true);
+  EXPECT_FALSE(engine->system.exitRequested());
+
+  tap(promptButton(1));
+  EXPECT_TRUE(promptHidden());
+  EXPECT_EQ(lv.pause.pauseButton->alpha, 1);
+  EXPECT_FALSE(lv.quitPromptShown);
+  EXPECT_TRUE(lv.backKeyArmed);
+  expectPaused(false);
+  runUntil(13000);
+  EXPECT_EQ(clocks().clock, at.clock + 1);
+
+  EXPECT_TRUE(back()) << "Close re-arms the back key";
+  EXPECT_TRUE(promptShown());
+}
+
+TEST_F(PauseTest, BackOverThePauseMenuThenCloseAndContinue) {
+  start("level2");
+  Level& lv = level();
+  runUntil(30000);
+  tap(lv.pause.pauseButton);
+  back();
+  EXPECT_TRUE(promptShown());
+  EXPECT_TRUE(menuShown()) << "the prompt opens over the menu";
+  EXPECT_EQ(lv.pause.pauseButton->alpha, 0);
+
+  const eng::TimerId cycle = lv.levelTimers.get("bombacttim");
+  tap(promptButton(1));
+  EXPECT_TRUE(promptHidden());
+  EXPECT_TRUE(menuShown()) << "Close leaves the menu on screen";
+  expectPaused(false);
+  const eng::TimerId afterClose = lv.levelTimers.get("bombacttim");
+  EXPECT_NE(afterClose, cycle) << "Close runs the resume steps";
+
+  runUntil(31000);
+  tap(menuButton(1));
+  EXPECT_TRUE(menuHidden());
+  expectPaused(false);
+  EXPECT_NE(lv.levelTimers.get("bombacttim"), afterClose) << "and Continue runs them once more";
+}
+
+struct LeaveCase {
+  const char* name;
+  const char* scene;
+  int first, second;  // pause menu buttons: 2 reload, 3 menu
+  const char* to;
+};
+const LeaveCase kLeaveCases[] = {
+    {"ReloadThenMenuOnEasy", "level1", 2, 3, "LoadingPageOne"},
+    {"ReloadThenMenuOnHard", "level2", 2, 3, "LoadingPageTwo"},
+    {"MenuThenReload", "level1", 3, 2, "MenuPerge"},
+};
+
+class PauseLeaveTest : public PauseTest, public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(PauseLeaveTest, OnlyTheFirstReleaseLeavesAfterOneSecond) {
+  const LeaveCase c = GetParam();
+  start(c.scene);
+  runUntil(5000);
+  tap(level().pause.pauseButton);
+  tap(menuButton(c.first));
+  EXPECT_TRUE(level().leavingScene);
+  EXPECT_TRUE(level().paused) << "the pause menu stays up while the level waits";
+  runUntil(5500);
+  tap(menuButton(c.second));
+  EXPECT_EQ(events("sound play ButtonTap").size(), 1u);
+  runUntil(5966);
+  EXPECT_EQ(engine->scenes.current(), c.scene);
+  EXPECT_TRUE(menuShown());
+  runUntil(6000);
+  EXPECT_EQ(engine->scenes.current(), c.to);
+  runUntil(6600);
+  EXPECT_EQ(engine->scenes.current(), c.to) << "the second release never takes effect";
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, PauseLeaveTest, ::testing::ValuesIn(kLeaveCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PauseTest, ReloadStartsAFreshRound) {
+  start("level1");
+  runUntil(5000);
+  tap(level().pause.pauseButton);
+  tap(menuButton(2));
+  runUntil(8100);  // the transit page waits 2000 ms
+  ASSERT_EQ(engine->scenes.current(), "level1");
+  Level& lv = level();
+  EXPECT_FALSE(lv.paused);
+  EXPECT_FALSE(lv.leavingScene);
+  EXPECT_TRUE(menuHidden());
+  EXPECT_EQ(lv.pause.pauseButton->alpha, 1);
+}
+
+// Done ends the application at once, whatever state the level is in.
+TEST_F(PauseTest, DoneEndsTheApplicationInAnyState) {
+  for (const char* state : {"running", "over the pause menu", "after a loss"}) {
+    SCOPED_TRACE(state);
+    if (engine) TearDown();
+    start("level1");
+    runUntil(10000);
+    if (std::string(state) == "over the pause menu") tap(level().pause.pauseButton);
+    if (std::string(state) == "after a loss") loseRound();
+    back();
+    tap(promptButton(2));
+    EXPECT_TRUE(engine->system.exitRequested());
+    EXPECT_TRUE(level().keyHandlerActive) << "no scene step runs first";
+    EXPECT_EQ(engine->scenes.current(), "level1");
+  }
+}
+
+TEST_F(PauseTest, BackAfterARoundEndOnlyOpensAndClosesThePrompt) {
+  start("level1");
+  Level& lv = level();
+  runUntil(30000);
+  loseRound();
+  EXPECT_EQ(lv.pause.pauseButton->alpha, 0);
+  const eng::TimerId cycle = lv.levelTimers.get("bombacttim"), check = lv.levelTimers.get("bombacttimtwo");
+
+  back();
+  EXPECT_TRUE(promptShown());
+  tap(promptButton(1));
+  EXPECT_TRUE(promptHidden());
+  EXPECT_EQ(lv.pause.pauseButton->alpha, 0) << "the pause button stays hidden";
+  EXPECT_TRUE(lv.backKeyArmed);
+  EXPECT_EQ(lv.levelTimers.get("bombacttim"), cycle) << "no carrier cycle";
+  EXPECT_EQ(lv.levelTimers.get("bombacttimtwo"), check) << "no bomb check";
+  EXPECT_FALSE(lv.spawning) << "no spawner";
+  EXPECT_TRUE(lv.paused) << "the prompt's pause is never lifted";
+  const int clock = lv.clockSeconds, gameSecond = lv.gameSecond;
+  runUntil(now() + 3000);
+  EXPECT_EQ(lv.clockSeconds, clock) << "no round timer";
+  EXPECT_EQ(lv.gameSecond, gameSecond);
+
+  back();
+  EXPECT_TRUE(promptShown()) << "the back key still opens it";
+}
+
+TEST_F(PauseTest, FiringGoesOnWhilePaused) {
+  start("level1");
+  Level& lv = level();
+  runUntil(5000);
+  touch(TouchPhase::Began, lv.L + 50, lv.B - 25, 1);
+  tap(lv.pause.pauseButton, 2);
+  const auto before = events("sound play Shooting").size();
+  runUntil(6000);
+  EXPECT_GE(events("sound play Shooting").size(), before + 9) << "the gunshot loop runs every 100 ms";
+  EXPECT_TRUE(lv.firing);
+}
+
+// Once the level is hidden its handler lets every key pass; after the level
+// has been left the back key belongs to the next scene.
+TEST_F(PauseTest, TheBackKeyNoLongerReachesALevelThatWasLeft) {
+  start("level1");
+  Level& lv = level();
+  lv.keyHandlerActive = false;
+  EXPECT_FALSE(game::battle::BackKeyHandler(lv, {"back", eng::KeyPhase::Up}));
+  EXPECT_FALSE(lv.quitPromptShown);
+  lv.keyHandlerActive = true;
+
+  runUntil(5000);
+  tap(lv.pause.pauseButton);
+  tap(menuButton(3));
+  runUntil(6000);
+  ASSERT_EQ(engine->scenes.current(), "MenuPerge");
+  EXPECT_TRUE(back()) << "the transit page swallows it";
+  EXPECT_FALSE(engine->system.exitRequested());
+  runUntil(8100);
+  ASSERT_EQ(engine->scenes.current(), "menu");
+}
+
+}  // namespace
+}  // namespace battletest
