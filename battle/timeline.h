@@ -6,6 +6,9 @@ namespace game::battle {
 
 class Level;
 
+// The story panels of the round, built hidden when the level is fully shown.
+// Panels 3, 4 and 8 run on the show-time schedule, 2 and 5 are popped by the
+// timeline, 6, 7 and 9 by the round end; panel 1 is never shown here.
 struct Timeline {
   List<eng::Obj> storyPanels;
 };

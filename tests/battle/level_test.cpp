@@ -75,7 +75,20 @@ TEST_F(LevelTest, OnlyTheOpeningStageIsVisibleAtTheStart) {
                                          "rightLedges[2]",
                                          "rightLedges[3]",
                                          "rightLedges[4]",
-                                         "pauseButton"};
+                                         "pauseButton",
+                                         // The HUD, and the result bands waiting off the screen.
+                                         "diamondBarBack",
+                                         "killBar",
+                                         "diamondBar",
+                                         "diamondCount",
+                                         "targetBoard",
+                                         "targetText",
+                                         "clockText",
+                                         "energyFrameBack",
+                                         "energyBar",
+                                         "energyFrame",
+                                         "letterboxTop",
+                                         "letterboxBottom"};
   for (const auto& [name, v] : snapshot(*engine, engine->scenes.scene("level1")->id())) {
     const double alpha = v[7];
     if (name == "backdrop") {
@@ -86,7 +99,10 @@ TEST_F(LevelTest, OnlyTheOpeningStageIsVisibleAtTheStart) {
       EXPECT_EQ(alpha, 0) << name << " should start hidden";
     }
   }
-  // The carriers wait above the top edge; the rubble on the right is below the screen.
+  // The carriers and a result band wait above the top edge; the rubble on the right and the other
+  // band below the screen.
+  EXPECT_LT(level().result.letterboxTop->y, level().T);
+  EXPECT_GT(level().result.letterboxBottom->y, level().B);
   EXPECT_LT(level().bombCarriers[3]->y, level().T);
   EXPECT_GT(level().rightRubble->y, level().B);
 }
@@ -154,9 +170,9 @@ TEST_F(LevelTest, TheRoundKeepsItsSchedule) {
 
   runUntil(13000);
   const std::vector<std::string> expected = {
-      "0 sound play Background loop 1", "1000 sound play StartingMOnSound once 2",
-      "3000 sound play Monsterfoots once 3", "4300 sound play Monsterpanting loop 4",
-      "13000 sound play Monsterfoots once 5"};
+      "0 sound play Background loop 1",          "100 sound play laugh once 2",
+      "1000 sound play StartingMOnSound once 3", "3000 sound play Monsterfoots once 4",
+      "4300 sound play Monsterpanting loop 5",   "13000 sound play Monsterfoots once 6"};
   EXPECT_EQ(events("sound"), expected);
   EXPECT_EQ(lv.tickCounter, 9) << "TickCount every second from the round start";
 }
