@@ -43,52 +43,15 @@ TEST_F(LevelTest, EasyAndHardDifferOnlyInTheirProfile) {
 
 TEST_F(LevelTest, OnlyTheOpeningStageIsVisibleAtTheStart) {
   start("level1");
-  const std::set<std::string> visible = {"backdrop" /* fades in: alpha 0 */,
-                                         "clouds",
-                                         "buildings",
-                                         "trees",
-                                         "leftTree",
-                                         "rightTree",
-                                         "moon",
-                                         "tunnel",
-                                         "Wall",
-                                         "rightWall",
-                                         "rightRubble",
-                                         "pitFloor",
-                                         "gunmanBody",
-                                         "gunmanHead",
-                                         "gunmanGun",
-                                         "aimTrack",
-                                         "aimKnob",
-                                         "fireButton",
-                                         "rightAimMarker",
-                                         "introBackdrop",
-                                         "bombCarriers[1]",
-                                         "bombCarriers[2]",
-                                         "bombCarriers[3]",
-                                         "bombCarriers[4]",
-                                         "leftLedges[1]",
-                                         "leftLedges[2]",
-                                         "leftLedges[3]",
-                                         "leftLedges[4]",
-                                         "rightLedges[1]",
-                                         "rightLedges[2]",
-                                         "rightLedges[3]",
-                                         "rightLedges[4]",
-                                         "pauseButton",
-                                         // The HUD, and the result bands waiting off the screen.
-                                         "diamondBarBack",
-                                         "killBar",
-                                         "diamondBar",
-                                         "diamondCount",
-                                         "targetBoard",
-                                         "targetText",
-                                         "clockText",
-                                         "energyFrameBack",
-                                         "energyBar",
-                                         "energyFrame",
-                                         "letterboxTop",
-                                         "letterboxBottom"};
+  const std::set<std::string> visible = {
+      "backdrop" /* fades in: alpha 0 */, "clouds", "buildings", "trees", "leftTree", "rightTree", "moon", "tunnel",
+      "Wall", "rightWall", "rightRubble", "pitFloor", "gunmanBody", "gunmanHead", "gunmanGun", "aimTrack", "aimKnob",
+      "fireButton", "rightAimMarker", "introBackdrop", "bombCarriers[1]", "bombCarriers[2]", "bombCarriers[3]",
+      "bombCarriers[4]", "leftLedges[1]", "leftLedges[2]", "leftLedges[3]", "leftLedges[4]", "rightLedges[1]",
+      "rightLedges[2]", "rightLedges[3]", "rightLedges[4]", "pauseButton",
+      // The HUD, and the result bands waiting off the screen.
+      "diamondBarBack", "killBar", "diamondBar", "diamondCount", "targetBoard", "targetText", "clockText",
+      "energyFrameBack", "energyBar", "energyFrame", "letterboxTop", "letterboxBottom"};
   for (const auto& [name, v] : snapshot(*engine, engine->scenes.scene("level1")->id())) {
     const double alpha = v[7];
     if (name == "backdrop") {

@@ -54,6 +54,14 @@ protected:
     }
     return s;
   }
+  // A monster waiting on the far side's wall keeps hopping off it (each new
+  // contact with that wall is a hop); tests that watch a monster at rest turn
+  // the walls' handler off.
+  void quietWalls() {
+    engine->display.forEachOwned(lv().scene.id(), [](eng::DisplayObject& o) {
+      if (o.tag == "WallOneColi" || o.tag == "WallTwoColi") o.onCollision = nullptr;
+    });
+  }
   // Lets the first spawn of each side happen and stops both chains after it.
   void spawnOneEach() {
     runUntil(4600);
@@ -332,6 +340,7 @@ TEST_F(MonstersTest, ParkAllMonstersHidesAndMovesEveryListedMonsterAndKeepsTheLi
 
 TEST_F(MonstersTest, AWallHopBumpsAMonsterUpAndBack) {
   start("level1");
+  quietWalls();
   spawnOneEach();
   runUntil(9000);
   const Obj m = left(1);
