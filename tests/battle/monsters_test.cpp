@@ -242,6 +242,12 @@ TEST_P(MonsterLaneTest, AMonsterOfEachStreamEndsOnTheFarSideFacingBack) {
   start("level1");
   engine->wallClock.makeVirtual(secondDrawing(lane, lane) - 4);
   spawnOneEach();
+  // The sliding blocks and floating steps reach into the resting places at cx±180 and jostle the
+  // monsters, and the far walls keep them hopping; this test watches the lanes alone.
+  for (int i = 1; i <= 4; ++i) lv().floatingSteps[i]->removeSelf();
+  lv().rightSlidingBlock->removeSelf();
+  lv().leftSlidingBlock->removeSelf();
+  quietWalls();
   ASSERT_EQ(lv().leftLane, lane);
   ASSERT_EQ(lv().PointIdRight, lane);
   // The box of a monster starts overlapping a ledge on some lanes, and the first step pushes it out.
