@@ -50,17 +50,19 @@ void hide(const Obj& o) {
   if (o) o->alpha = 0;
 }
 
-const Obj* storyPanel(const Level& lv, int n) {
+// The story panel of that number; in the tour, the guide's panel in its place.
+Obj storyPanel(const Level& lv, int n) {
+  if (lv.variant) return lv.variant->roundEndPanel(n);
   const Obj* panel = lv.timeline.storyPanels.find(n);
-  return panel && *panel ? panel : nullptr;
+  return panel ? *panel : nullptr;
 }
 
 void popIn(Level& lv, int n) {
-  if (const Obj* p = storyPanel(lv, n)) PopIn(lv, *p);
+  if (Obj p = storyPanel(lv, n)) PopIn(lv, p);
 }
 
 void popOut(Level& lv, int n) {
-  if (const Obj* p = storyPanel(lv, n)) PopOut(lv, *p);
+  if (Obj p = storyPanel(lv, n)) PopOut(lv, p);
 }
 
 // The Tour's round end is silent.

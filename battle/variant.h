@@ -18,6 +18,8 @@ public:
   virtual void buildPanels(Level&) {}
   virtual void shown(Level&) {}
   virtual void destroyed(Level&) {}
+  // The panel the round end pops in place of the story panel of that number.
+  virtual eng::Obj roundEndPanel(int number) = 0;
   // The variant's own sound for a key, or nothing.
   virtual eng::SoundId sound(const char* key) = 0;
   // The guide's hooks in the two controls.

@@ -27,20 +27,33 @@ protected:
   void note(const std::string& line) {
     if (log_) log_->add(line);
   }
+  // A scene that loads its sounds each time it is built gets the sound it
+  // loaded before: the memory of a run stays bounded however often it returns.
+  SoundId loadedBefore(const std::string& key, const std::string& path) const {
+    auto it = loaded_.find({key, path});
+    return it == loaded_.end() ? SoundId{} : it->second;
+  }
+  SoundId remember(const std::string& key, const std::string& path) {
+    keys_.push_back(key);
+    SoundId id{int(keys_.size())};
+    loaded_[{key, path}] = id;
+    return id;
+  }
   std::string keyOf(SoundId id) const {
     return id.value > 0 && std::size_t(id.value) <= keys_.size() ? keys_[id.value - 1] : "?";
   }
   EventLog* log_;
   std::vector<std::string> keys_;
+  std::map<std::pair<std::string, std::string>, SoundId> loaded_;
   int volume_ = 1;
 };
 
 class SilentAudio final : public AudioBase {
 public:
   using AudioBase::AudioBase;
-  SoundId load(const std::string& key, const std::string&) override {
-    keys_.push_back(key);
-    return SoundId{int(keys_.size())};
+  SoundId load(const std::string& key, const std::string& path) override {
+    if (SoundId id = loadedBefore(key, path)) return id;
+    return remember(key, path);
   }
   Channel play(SoundId sound, bool loop) override {
     if (!sound) return {};
@@ -94,11 +107,11 @@ public:
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
   SoundId load(const std::string& key, const std::string& path) override {
-    keys_.push_back(key);
+    if (SoundId id = loadedBefore(key, path)) return id;
     Mix_Chunk* c = open_ ? Mix_LoadWAV(path.c_str()) : nullptr;
     if (open_ && !c) eng::log("sound missing: " + path);
     chunks_.push_back(c);
-    return SoundId{int(keys_.size())};
+    return remember(key, path);
   }
   Channel play(SoundId sound, bool loop) override {
     if (!sound) return {};

@@ -24,6 +24,7 @@ struct Channel {
 class Audio {
 public:
   virtual ~Audio() = default;
+  // Loading the same file under the same key again gives the same sound.
   virtual SoundId load(const std::string& key, const std::string& path) = 0;
   virtual Channel play(SoundId sound, bool loop) = 0;
   virtual void stop(Channel channel) = 0;

@@ -66,6 +66,12 @@ eng::SoundId Guide::sound(const char* key) {
   return it == tourSounds_.end() ? eng::SoundId{} : it->second;
 }
 
+// The round end pops the guide's slots 7 and 9 at a win and 6 at a loss.
+Obj Guide::roundEndPanel(int number) {
+  const Obj* p = tourPanels.find(number);
+  return p ? *p : nullptr;
+}
+
 Obj Guide::buildKillSprite(Level& lv) {
   walkingGunman = lv.scene.sprite({"gunman-walk-sprite.png", 250, 250, 7}, {{"normalRun", 1, 7, 800, 0}});
   walkingGunman->name = "walkingGunman";

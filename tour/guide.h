@@ -20,6 +20,7 @@ public:
   void buildPanels(battle::Level& level) override;
   void shown(battle::Level& level) override;
   void destroyed(battle::Level& level) override;
+  eng::Obj roundEndPanel(int number) override;
   eng::SoundId sound(const char* key) override;
   void aimMoved(battle::Level& level) override;
   void aimMovedAfterGunLoop(battle::Level& level) override;
