@@ -208,32 +208,33 @@ void BuildEffects(Level& lv) {
   BuildDiamondAndBlast(lv);
 }
 
+// An effect sprite: hidden, tagged, started and paused at once, so it shows
+// its first frame when it is made visible until it is played.
+Obj effectSprite(Level& lv, const char* name, const eng::SpriteSheet& sheet, std::vector<eng::SpriteSequence> seqs,
+                 double x, double y, double scale, const char* t) {
+  Obj s = lv.scene.sprite(sheet, std::move(seqs));
+  s->name = name;
+  s->x = x;
+  s->y = y;
+  s->xScale = s->yScale = scale;
+  hide(s);
+  tag(lv, s, t);
+  s->play();
+  s->pause();
+  return s;
+}
+
 void BuildHitSpark(Level& lv) {
-  lv.hitSpark = lv.scene.sprite({"Robo_Present_Effect.png", 192, 192, 20},
-                                {{"normalRun", 1, 20, 400, 0}, {"stand", 3, 3, 600, 0}, {"HardJump", 2, 2, 600, 0}});
-  lv.hitSpark->name = "hitSpark";
-  lv.hitSpark->x = cx;
-  lv.hitSpark->y = cy;
-  lv.hitSpark->xScale = lv.hitSpark->yScale = 0.5;
-  hide(lv.hitSpark);
-  tag(lv, lv.hitSpark, "banganims");
-  lv.hitSpark->play();
-  lv.hitSpark->pause();
+  lv.hitSpark = effectSprite(lv, "hitSpark", {"Robo_Present_Effect.png", 192, 192, 20},
+                             {{"normalRun", 1, 20, 400, 0}, {"stand", 3, 3, 600, 0}, {"HardJump", 2, 2, 600, 0}}, cx,
+                             cy, 0.5, "banganims");
 }
 
 void BuildDiamondAndBlast(Level& lv) {
   lv.diamondPop = image(lv, "diamondPop", "YellowDiomnd.png", Size{30, 33}, cx + 160, cy + 100);
   hide(lv.diamondPop);
-
-  lv.groundBlast = lv.scene.sprite({"explosjon3.png", 128, 128, 16}, {{"BlastAnim", 1, 16, 1000, 1}});
-  lv.groundBlast->name = "groundBlast";
-  lv.groundBlast->x = cx - 186;
-  lv.groundBlast->y = cy + 40;
-  lv.groundBlast->xScale = lv.groundBlast->yScale = 1.3;
-  hide(lv.groundBlast);
-  tag(lv, lv.groundBlast, "GroundBlasg");
-  lv.groundBlast->play();
-  lv.groundBlast->pause();
+  lv.groundBlast = effectSprite(lv, "groundBlast", {"explosjon3.png", 128, 128, 16}, {{"BlastAnim", 1, 16, 1000, 1}},
+                                cx - 186, cy + 40, 1.3, "GroundBlasg");
 }
 
 void BuildStageLayers(Level& lv) {
