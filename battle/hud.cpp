@@ -41,7 +41,7 @@ void setText(Level& lv, const Obj& o, const std::string& s) {
   if (o) lv.engine.display.setText(*o, s);
 }
 
-// The end checks of the tick, in the order of Part 3.8: a loss first, then a win.
+// The end checks of the tick: a loss first, then a win.
 void EnergyOut(Level& lv) {
   lv.spawning = false;
   lv.loseRequested = true;

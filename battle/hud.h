@@ -21,7 +21,7 @@ void PublishHud(const Level& level, eng::StateDump& out);
 // The energy is the width of `energyBar`, whose left edge stays at cx+34.
 double Energy(const Level& level);
 void SetEnergy(Level& level, double energy);
-void LowerEnergy(Level& level, double amount);  // a bomb hit lowers it by 20 (Part 3.6)
+void LowerEnergy(Level& level, double amount);  // a bomb hit lowers it by 20
 
 // The diamond count shown by `diamondCount`; it may become negative under the decay.
 int DiamondCount(const Level& level);

@@ -45,7 +45,7 @@ TEST_F(HudTest, TheHudIsBuiltInItsPlacesWhenTheLevelIsShown) {
   EXPECT_EQ(h.energyBar->width, 94);
   EXPECT_EQ(h.energyBar->x - 47, cx + 34);
   EXPECT_EQ(h.energyFrame->image, "Energybar.png");
-  // Built in the order of Part 3.8, the frame over the bar.
+  // Built in the HUD's order, the frame over the bar.
   const auto& kids = h.energyBar->parent()->children();
   auto at = [&kids](const Obj& o) { return std::find(kids.begin(), kids.end(), o) - kids.begin(); };
   EXPECT_LT(at(h.diamondBarBack), at(h.killBar));
