@@ -152,15 +152,25 @@ TEST_F(LevelTest, ShowingALevelClearsTheFirstRunFlag) {
 TEST_F(LevelTest, LeavingTwoSecondsInSilencesTheLevel) {
   start("level1");
   runUntil(2000);
-  const eng::OwnerId owner = engine->scenes.scene("level1")->id();
-  engine->scenes.go("MenuPerge");
+  Level& lv = level();
+  const eng::OwnerId owner = lv.scene.id();
+  // Pause, then the pause menu's menu button: 1000 ms later the level leaves for MenuPerge.
+  auto tap = [this](const eng::Obj& o) {
+    touch(eng::TouchPhase::Began, o->x, o->y);
+    touch(eng::TouchPhase::Ended, o->x, o->y);
+  };
+  tap(lv.pause.pauseButton);
+  tap(lv.pause.pauseMenuButtons[3]);
+  runUntil(3000);
+  ASSERT_EQ(engine->scenes.current(), "MenuPerge");
   EXPECT_EQ(engine->timers.liveCount(), 1u) << "only the transit page's own forward timer remains";
   EXPECT_EQ(engine->tweens.liveCount(), 0u);
   const auto plays = events("sound play").size();
-  runUntil(2000 + 1900);
+  runUntil(4900);
   EXPECT_EQ(events("sound play").size(), plays) << "no panting, no footsteps after leaving";
-  // The transit page purged the level: the music stops; panting and footsteps never began.
-  EXPECT_EQ(events("sound stop"), std::vector<std::string>{"2000 sound stop 1"});
+  // The transit page purged the level: the music and the opening footsteps stop; the panting never began.
+  EXPECT_EQ(events("3000 sound play Monsterfoots once 5").size(), 1u);
+  EXPECT_EQ(events("sound stop"), (std::vector<std::string>{"3000 sound stop 5", "3000 sound stop 1"}));
   int left = 0;
   engine->display.forEachOwned(owner, [&](eng::DisplayObject&) { ++left; });
   EXPECT_EQ(left, 0);
