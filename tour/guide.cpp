@@ -222,6 +222,8 @@ void Guide::stop(Level& lv, Prompt& prompt) {
 void Guide::aimMoved(Level& lv) {
   stop(lv, aimPrompt_);
   if (!firePromptArmed) return;
+  // The fire button shows at once with the first move; each beat shows it again.
+  setAlpha(lv.fireButton, 0.6);
   FirePromptPulse(lv);
   firePromptArmed = false;
 }
@@ -271,6 +273,9 @@ void Guide::destroyed(Level& lv) {
   lv.levelTimers.cancel("Shoottourtimer");
   lv.levelTimers.cancel("ShoottourtimerTwo");
   engine_.audio->stop(tourMusicChannel);
+  for (int slot = 1; slot <= tourPanels.size(); ++slot) {
+    if (const Obj* p = tourPanels.find(slot); p && *p) (*p)->removeSelf();
+  }
 }
 
 }  // namespace game::tour

@@ -77,6 +77,7 @@ TEST_F(TourTest, FirstAimThenFirstShotThenPlay) {
   runUntil(kKnobShown + 100);
   dragKnob(-10);
   EXPECT_EQ(panel(12)->alpha, 0) << "the aim prompt stops for good";
+  EXPECT_DOUBLE_EQ(lv.fireButton->alpha, 0.6) << "and the fire button shows at the same moment";
   runUntil(kKnobShown + 500);
   EXPECT_DOUBLE_EQ(lv.fireButton->alpha, 0.6);
   EXPECT_GT(panel(13)->alpha, 0) << "the fire prompt beats";
