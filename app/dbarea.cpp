@@ -19,7 +19,6 @@ std::string unusable(const std::filesystem::path& path) {
   std::error_code ec;
   if (!fs::exists(path, ec)) return "";
   if (fs::is_directory(path, ec)) return "it is a directory";
-  if (fs::file_size(path, ec) == 0) return "it is empty";
   return "";
 }
 
@@ -38,6 +37,11 @@ DbArea::DbArea(const std::string& documentsFolder) {
   if (!std::filesystem::is_directory(documentsFolder, ec)) {
     why = "the documents folder cannot be made";
   } else if (why = unusable(path); why.empty()) {
+    // An empty file is an empty database, as when a first start was cut off
+    // before it wrote its table: it holds nothing to lose, so the save starts anew.
+    if (std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) == 0) {
+      eng::log("save store: " + path.string() + " was empty; starting a new save");
+    }
     // Garbage bytes open fine; SQLite refuses them at the first read, and we leave them alone.
     const bool opened =
         sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;

@@ -15,7 +15,7 @@ using Row = std::map<std::string, std::optional<std::string>>;
 // `savedata` with a single row. `db` stays open for the life of the game.
 //
 // When the file cannot be used (no writable documents folder, a file that is
-// not a database, a directory of that name) the store says so once and keeps
+// not a database, a directory of that name, a read-only file) the store says so once and keeps
 // the save row in memory for this run instead; the player's file is never
 // touched.
 class DbArea {

@@ -74,6 +74,7 @@ enum class End { Lose, Win };
 void EndPath(Level& lv, End end) {
   lv.spawning = false;
   (end == End::Lose ? lv.loseRequested : lv.winRequested) = true;
+  if (end == End::Win) lv.energyTicks = 0;  // as the energy tick's own win does
   lv.fireEnabled = false;
   if (lv.levelTimers.has("MaintimeLineCounterDown")) lv.levelTimers.cancel("MaintimeLineCounterDown");
   if (end == End::Lose) {

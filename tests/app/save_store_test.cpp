@@ -86,28 +86,46 @@ TEST_P(UnusableStorage, StartsWithDefaultsAndKeepsThePlayersFile) {
   EXPECT_EQ(app->dbarea->select(game::DbArea::kSelect).size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UnusableStorage,
-    ::testing::Values(
-        BadStorage{"garbage",
-                   [](const std::filesystem::path& d) {
-                     std::ofstream(d / "DuvaziDBA.db", std::ios::binary) << std::string(4096, '\x7f') << "not a db";
-                   },
-                   true},
-        BadStorage{"empty", [](const std::filesystem::path& d) { std::ofstream(d / "DuvaziDBA.db").flush(); }, true},
-        BadStorage{"directory",
-                   [](const std::filesystem::path& d) { std::filesystem::create_directories(d / "DuvaziDBA.db"); },
-                   true},
-        BadStorage{"no documents folder",
-                   [](const std::filesystem::path& d) { std::ofstream(d / "blocker") << "a file, not a folder"; },
-                   false}),
-    [](const auto& info) {
-      std::string n = info.param.what;
-      for (char& c : n) {
-        if (c == ' ') c = '_';
-      }
-      return n;
-    });
+// An empty file is what a first start cut off before its first write leaves
+// behind: it becomes the save, so the next start is not a first run again.
+TEST_F(Shell, AnEmptySaveFileBecomesANewSave) {
+  std::ofstream(dbFile()).flush();
+  testing::internal::CaptureStdout();
+  start();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("was empty; starting a new save"), std::string::npos) << out;
+  EXPECT_TRUE(app->dbarea->persistent());
+  EXPECT_EQ(readTable(dbFile()).size(), 1u);
+  execSql(dbFile(), game::DbArea::kClearTour);
+  start();
+  engine->runUntil(2000);
+  EXPECT_EQ(scene(), "menu");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnusableStorage,
+                         ::testing::Values(BadStorage{"garbage",
+                                                      [](const std::filesystem::path& d) {
+                                                        std::ofstream(d / "DuvaziDBA.db", std::ios::binary)
+                                                            << std::string(4096, '\x7f') << "not a db";
+                                                      },
+                                                      true},
+                                           BadStorage{"directory",
+                                                      [](const std::filesystem::path& d) {
+                                                        std::filesystem::create_directories(d / "DuvaziDBA.db");
+                                                      },
+                                                      true},
+                                           BadStorage{"no documents folder",
+                                                      [](const std::filesystem::path& d) {
+                                                        std::ofstream(d / "blocker") << "a file, not a folder";
+                                                      },
+                                                      false}),
+                         [](const auto& info) {
+                           std::string n = info.param.what;
+                           for (char& c : n) {
+                             if (c == ' ') c = '_';
+                           }
+                           return n;
+                         });
 
 }  // namespace
 }  // namespace shelltest
