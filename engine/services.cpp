@@ -29,7 +29,9 @@ void LocalGameServices::setHighScore(const std::string& leaderboard, long long v
   if (it == best_.end() || value > it->second) best_[leaderboard] = value;
 }
 
-void LocalGameServices::showLeaderboards() { note("showLeaderboards"); }
+void LocalGameServices::showLeaderboards(const std::string& timeScope) {
+  note(timeScope.empty() ? "showLeaderboards" : "showLeaderboards " + timeScope);
+}
 
 void RecordingGameServices::init(const std::string& provider, std::function<void()> done) {
   calls.push_back("init " + provider);
@@ -51,9 +53,9 @@ void RecordingGameServices::setHighScore(const std::string& leaderboard, long lo
   LocalGameServices::setHighScore(leaderboard, value);
 }
 
-void RecordingGameServices::showLeaderboards() {
-  calls.emplace_back("showLeaderboards");
-  LocalGameServices::showLeaderboards();
+void RecordingGameServices::showLeaderboards(const std::string& timeScope) {
+  calls.emplace_back(timeScope.empty() ? "showLeaderboards" : "showLeaderboards " + timeScope);
+  LocalGameServices::showLeaderboards(timeScope);
 }
 
 }  // namespace eng

@@ -22,7 +22,8 @@ public:
   virtual void login(bool userInitiated, std::function<void()> listener) = 0;
   virtual void loadLocalPlayer(std::function<void(const PlayerData&)> listener) = 0;
   virtual void setHighScore(const std::string& leaderboard, long long value) = 0;
-  virtual void showLeaderboards() = 0;
+  // The leaderboards view; `timeScope` empty asks with no options ("AllTime": the all-time board).
+  virtual void showLeaderboards(const std::string& timeScope) = 0;
 };
 
 // The desktop's provider: a signed-in local player and leaderboards kept in
@@ -35,7 +36,7 @@ public:
   void login(bool userInitiated, std::function<void()> listener) override;
   void loadLocalPlayer(std::function<void(const PlayerData&)> listener) override;
   void setHighScore(const std::string& leaderboard, long long value) override;
-  void showLeaderboards() override;
+  void showLeaderboards(const std::string& timeScope) override;
   const std::map<std::string, long long>& bestScores() const { return best_; }
 
 protected:
@@ -57,7 +58,7 @@ public:
   void login(bool userInitiated, std::function<void()> listener) override;
   void loadLocalPlayer(std::function<void(const PlayerData&)> listener) override;
   void setHighScore(const std::string& leaderboard, long long value) override;
-  void showLeaderboards() override;
+  void showLeaderboards(const std::string& timeScope) override;
 };
 
 }  // namespace eng

@@ -24,7 +24,9 @@ public:
     leaderboardTitle->y = eng::StageFrame::cy;
     leaderboardTitle->name = "leaderboardTitle";
     // If the service cannot show its view, the title screen is all there is.
-    scene_.engine().services->showLeaderboards();
+    // Android asks with no options; every other platform for the all-time board.
+    eng::Engine& engine = scene_.engine();
+    engine.services->showLeaderboards(engine.system.platformName() == "Android" ? "" : "AllTime");
   }
 
   void show(eng::Phase) override { purge(); }

@@ -90,7 +90,7 @@ protected:
   }
   int count(const std::string& prefix) const { return int(events(prefix).size()); }
   int showLeaderboardCalls() const {
-    return int(std::count(services->calls.begin(), services->calls.end(), "showLeaderboards"));
+    return int(std::count(services->calls.begin(), services->calls.end(), "showLeaderboards AllTime"));
   }
 
   std::unique_ptr<eng::Engine> engine;
