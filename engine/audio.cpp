@@ -68,6 +68,7 @@ public:
     volume_ = volume ? 1 : 0;
     note("volume " + std::to_string(volume_));
   }
+  void setSuspended(bool suspended) override { note(suspended ? "sound suspend" : "sound resume"); }
 
 private:
   std::int64_t lastChannel_ = 0;
@@ -143,6 +144,11 @@ public:
     volume_ = volume ? 1 : 0;
     if (open_) Mix_MasterVolume(volume_ ? MIX_MAX_VOLUME : 0);
     note("volume " + std::to_string(volume_));
+  }
+  void setSuspended(bool suspended) override {
+    if (open_ && suspended) Mix_Pause(-1);
+    if (open_ && !suspended) Mix_Resume(-1);
+    note(suspended ? "sound suspend" : "sound resume");
   }
 
 private:

@@ -30,6 +30,8 @@ public:
   virtual void stop(Channel channel) = 0;
   virtual void setMasterVolume(int volume) = 0;  // 0 or 1
   virtual int masterVolume() const = 0;
+  // While suspended every sound stands still, to go on where it was.
+  virtual void setSuspended(bool suspended) = 0;
 };
 
 // The real mixer (SDL_mixer). Falls back to the silent "dummy" driver when

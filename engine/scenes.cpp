@@ -136,6 +136,12 @@ void Scenes::change(const std::string& to) {
   if (!fading_ && next.module) next.module->show(Phase::Did);
 }
 
+void Scenes::resized() {
+  for (auto& [name, e] : entries_) {
+    if (e.module && e.created) e.module->resized();
+  }
+}
+
 void Scenes::purgeHidden() {
   for (auto& [name, e] : entries_) {
     if (name == current_ || name == changingTo_ || !e.module) continue;

@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "app/routes.h"
+#include "engine/edges.h"
 #include "engine/log.h"
 #include "menus/screen.h"
 
@@ -120,6 +121,13 @@ private:
     creditsButton = place(button("creditbutn.png", "creditbutnover.png", kRoundButton, [this] { leave(Way::Credits); }),
                           "creditsButton", f.R - 30, f.T + 25);
     menuLogo = place(scene_.image("logo.png", eng::Size{250, 116}), "menuLogo", cx, f.T + 80);
+    using eng::EdgeX, eng::EdgeY;
+    for (const eng::Obj* o : {&menuClouds, &menuLogo}) eng::pin(*o, EdgeY::Top);
+    for (const eng::Obj* o : {&menuMountains, &menuFloorBack, &menuFloorFront}) eng::pin(*o, EdgeY::Bottom);
+    eng::pin(leaderboardButton, EdgeX::Left, EdgeY::Bottom);
+    eng::pin(soundOnButton, EdgeX::Right, EdgeY::Bottom);
+    eng::pin(soundOffButton, EdgeX::Right, EdgeY::Bottom);
+    eng::pin(creditsButton, EdgeX::Right, EdgeY::Top);
     // Whatever the volume now is, the switch starts at "on".
     soundOnButton->alpha = 1;
     soundOffButton->alpha = 0;

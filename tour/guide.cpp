@@ -3,6 +3,7 @@
 #include "app/routes.h"
 #include "battle/monsters.h"
 #include "battle/panel_pop.h"
+#include "engine/edges.h"
 
 namespace game::tour {
 
@@ -113,6 +114,8 @@ void Guide::buildPanels(Level& lv) {
     o->y = p.at == At::KnobCorner ? lv.B - 20 : p.at == At::FireCorner ? lv.B - 25 : cy + p.dy;
     o->xScale = o->yScale = p.scale;
     o->alpha = 0;
+    if (p.at != At::Centre)
+      eng::pin(o, p.at == At::KnobCorner ? eng::EdgeX::Right : eng::EdgeX::Left, eng::EdgeY::Bottom);
     tourPanels[p.slot] = o;
   }
   Obj play =
