@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "app/routes.h"
+#include "app/sfx.h"
 #include "engine/edges.h"
 #include "engine/log.h"
 #include "menus/screen.h"
@@ -58,7 +59,8 @@ public:
   // scene's objects exist; their first tweens run on the next frame.
   Menu(eng::Scene& scene, App& app) : scene_(scene), app_(app), audio_(*scene.engine().audio) {
     app_.sfx();
-    menuMusic = audio_.load("menuMusic", scene.engine().assets.dir() + "/sounds/Exciting Trailer.mp3");
+    // Low enough in the mix that the button taps stand out over it.
+    menuMusic = audio_.load("menuMusic", scene.engine().assets.dir() + "/sounds/Exciting Trailer.mp3", kMenuMusicGain);
     MenuCloudDrift();
     MenuMountainDrift();
     floorDriftStart_ = scene_.after(kFloorDriftStart, [this] { MenuFloorDrift(); });
