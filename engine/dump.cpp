@@ -16,7 +16,11 @@ std::string num(double v) {
 std::string dumpJson(Engine& engine) {
   std::ostringstream out;
   const std::string& current = engine.scenes.current();
-  out << "{\"time\": " << engine.clock.now() << ", \"scene\": " << StateDump::quote(current) << ", \"objects\": {";
+  const StageFrame& f = engine.stage;
+  out << "{\"time\": " << engine.clock.now() << ", \"scene\": " << StateDump::quote(current)
+      << ", \"stage\": {\"L\": " << num(f.L) << ", \"T\": " << num(f.T) << ", \"R\": " << num(f.R)
+      << ", \"B\": " << num(f.B) << ", \"pixelWidth\": " << f.pixelWidth << ", \"pixelHeight\": " << f.pixelHeight
+      << "}, \"objects\": {";
   bool first = true;
   if (Scene* scene = engine.scenes.scene(current)) {
     engine.display.forEachOwned(scene->id(), [&](DisplayObject& o) {

@@ -28,7 +28,8 @@ bool timedFile(const std::string& arg, std::pair<Ms, std::string>& out) {
 const char* kUsage =
     "usage: tunnel-gunner [--headless] [--fullscreen] [--run-for MS] [--data-dir DIR] [--wallclock SECONDS]\n"
     "                     [--start-scene NAME] [--input FILE] [--size WxH]\n"
-    "                     [--screenshot MS:FILE.png]... [--dump MS:FILE.json]... [--events FILE]";
+    "                     [--screenshot MS:FILE.png]... [--dump MS:FILE.json]... [--events FILE]\n"
+    "                     [--dump-on-signal FILE.json]";
 
 }  // namespace
 
@@ -79,6 +80,8 @@ bool parseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& out
       if (!value(v)) return false;
       if (!timedFile(v, shot)) return error = a + " wants MS:FILE, not '" + v + "'", false;
       (a == "--screenshot" ? out.screenshots : out.dumps).push_back(shot);
+    } else if (a == "--dump-on-signal") {
+      if (!value(out.signalDumpFile)) return false;
     } else if (a == "--events") {
       if (!value(out.eventsFile)) return false;
     } else if (a == "--help" || a == "-h") {

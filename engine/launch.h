@@ -25,6 +25,7 @@ struct LaunchOptions {
   std::vector<std::pair<Ms, std::string>> screenshots;
   std::vector<std::pair<Ms, std::string>> dumps;
   std::string eventsFile;
+  std::string signalDumpFile;  // the window writes a dump here on SIGUSR1
 };
 
 // Parses the arguments after the program name; on failure returns false and

@@ -1,7 +1,9 @@
 #include <SDL.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 #include "engine.h"
 #include "launch.h"
@@ -17,6 +19,24 @@ bool haveDisplay() {
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
   return (x && *x) || (w && *w);
+}
+
+// SIGUSR1 asks the window for a dump of the current scene (--dump-on-signal),
+// so a test driving the real window can see its state.
+volatile std::sig_atomic_t gDumpAsked = 0;
+void askForDump(int) { gDumpAsked = 1; }
+
+// Written whole under another name and then renamed, so that a reader never
+// sees half a dump.
+void dumpIfAsked(Engine& engine, const std::string& file) {
+  if (!gDumpAsked || file.empty()) return;
+  gDumpAsked = 0;
+  const std::string partial = file + ".partial";
+  {
+    std::ofstream out(partial);
+    out << dumpJson(engine) << "\n";
+  }
+  std::rename(partial.c_str(), file.c_str());
 }
 
 // The game's icon for the window's frame and the task bar.
@@ -78,11 +98,13 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
       return 2;
     }
     engine.system.dispatch(SystemEvent::ApplicationStart);
+    if (!o.signalDumpFile.empty()) std::signal(SIGUSR1, askForDump);
 
     const Uint64 freq = SDL_GetPerformanceFrequency();
     Uint64 start = SDL_GetPerformanceCounter();
     while (!engine.system.exitRequested()) {
       if (o.runFor && engine.clock.now() >= *o.runFor) break;
+      dumpIfAsked(engine, o.signalDumpFile);
       if (events.suspended()) {
         // No frames while suspended: the clock and all that runs on it stand
         // still, and the frames go on from where they were when it resumes.
