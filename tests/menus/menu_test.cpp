@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "menus_fixture.h"
 
 namespace menutest {
@@ -134,12 +136,26 @@ TEST_F(Menus, DriftTimersLiveUnderTheirKeysUntilTheMenuHides) {
 
 // ---- Sound switch and music ----
 
-TEST_F(Menus, SoundStaysOffAcrossTheCreditsWhileTheSwitchShowsOnAgain) {
+// The switch shows the sound as it is at every visit, and the save row's
+// `musicgate` keeps it for the next start.
+TEST_F(Menus, SoundSwitchShowsTheVolumeAtEveryVisitAndIsKeptForTheNextStart) {
+  auto musicgate = [this] {
+    std::optional<std::string> value;
+    for (const game::Row& row : app->dbarea->select("SELECT * FROM savedata")) value = row.at("musicgate");
+    return value.value_or("none");
+  };
+  auto expectSwitch = [this](int volume) {
+    EXPECT_EQ(engine->audio->masterVolume(), volume);
+    EXPECT_EQ(obj("soundOnButton")->alpha, volume);
+    EXPECT_EQ(obj("soundOffButton")->alpha, 1 - volume);
+  };
+  start(1280, 600);
   runFor(100);
+  expectSwitch(1);
+  EXPECT_EQ(musicgate(), "1") << "the seed";
   tap("soundOnButton");
-  EXPECT_EQ(engine->audio->masterVolume(), 0);
-  EXPECT_EQ(obj("soundOnButton")->alpha, 0);
-  EXPECT_EQ(obj("soundOffButton")->alpha, 1);
+  expectSwitch(0);
+  EXPECT_EQ(musicgate(), "0");
 
   tap("creditsButton");
   EXPECT_EQ(count("sound play ButtonTap"), 2) << "played, unheard at volume 0";
@@ -148,19 +164,18 @@ TEST_F(Menus, SoundStaysOffAcrossTheCreditsWhileTheSwitchShowsOnAgain) {
   back();
   runFor(1000);
   ASSERT_EQ(scene(), "menu");
-  EXPECT_EQ(obj("soundOnButton")->alpha, 1) << "the switch starts at on";
-  EXPECT_EQ(obj("soundOffButton")->alpha, 0);
-  EXPECT_EQ(engine->audio->masterVolume(), 0) << "but the sound stays off";
+  expectSwitch(0);
 
-  tap("soundOnButton");
-  EXPECT_EQ(engine->audio->masterVolume(), 0);
-  EXPECT_EQ(obj("soundOffButton")->alpha, 1);
+  start(1136, 640);  // the next run of the game
+  runFor(100);
+  expectSwitch(0);
   tap("soundOffButton");
-  EXPECT_EQ(engine->audio->masterVolume(), 1);
-  EXPECT_EQ(obj("soundOnButton")->alpha, 1);
-  EXPECT_EQ(obj("soundOffButton")->alpha, 0);
-  EXPECT_EQ(events("volume"), (std::vector<std::string>{"volume 0", "volume 0", "volume 1"}));
-  EXPECT_EQ(count("sound play ButtonTap"), 4);
+  expectSwitch(1);
+  EXPECT_EQ(musicgate(), "1");
+  start();
+  runFor(100);
+  expectSwitch(1);
+  EXPECT_EQ(events("volume"), (std::vector<std::string>{})) << "a start with the sound on sets nothing";
 }
 
 // The music plays from the menu's create until the menu is purged, and each
