@@ -182,7 +182,8 @@ TEST_F(Driver, DumpsTheCurrentScenesNamedObjectsAndState) {
                 "100 touch began 240 160\n"),
             0);
   EXPECT_EQ(readFile(dir / "a.json"),
-            "{\"time\": 500, \"scene\": \"probe\", \"objects\": {\"mover\": {\"x\": 50, \"y\": 0, \"alpha\": 1, "
+            "{\"time\": 500, \"scene\": \"probe\", \"stage\": {\"L\": 0, \"T\": 0, \"R\": 480, \"B\": 320, "
+            "\"pixelWidth\": 960, \"pixelHeight\": 640}, \"objects\": {\"mover\": {\"x\": 50, \"y\": 0, \"alpha\": 1, "
             "\"xScale\": 1, \"yScale\": 1, \"rotation\": 0}}, \"state\": {\"touches\": 1, \"label\": \"say "
             "\\\"hi\\\"\"}}\n");
   EXPECT_NE(readFile(dir / "b.json").find("{\"time\": 66, "), std::string::npos)
