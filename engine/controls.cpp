@@ -84,10 +84,10 @@ void Controls::pad(const std::string& name, double value) {
   }
 }
 
-// An aim control holds the knob where there is one; elsewhere it moves the
-// focus sideways.
+// An aim control holds the knob where there is one and no button shows the
+// focus (a pause menu over the round); otherwise it moves the focus sideways.
 void Controls::aim(int side, const std::string& who, bool down) {
-  if (down && !knobHeld_ && !control(ControlRole::AimKnob)) {
+  if (down && !knobHeld_ && (focus_.focused() || !control(ControlRole::AimKnob))) {
     focus_.move(side, 0);
     return;
   }
@@ -95,10 +95,10 @@ void Controls::aim(int side, const std::string& who, bool down) {
   update();
 }
 
-// A fire control holds the fire button where there is one; elsewhere it
-// presses the focused button.
+// A fire control holds the fire button where there is one and no button
+// shows the focus; otherwise it presses the focused button.
 void Controls::fire(const std::string& who, bool down) {
-  if (down && !fireDown_ && !control(ControlRole::FireButton)) {
+  if (down && !fireDown_ && (focus_.focused() || !control(ControlRole::FireButton))) {
     focus_.press(true);
     return;
   }

@@ -130,6 +130,26 @@ TEST_F(Controls, WithoutAKnobTheArrowsMoveAFocusOverTheButtonsAndEnterPressesIt)
   EXPECT_EQ(log, (Strings{"0 credits acts", "0 credits acts"}));
 }
 
+// A panel over the round (the pause menu): once its focus shows, the aim
+// and fire keys move and press it instead of the knob and the fire button.
+TEST_F(Controls, AShownFocusTakesTheAimAndFireKeysFromTheKnob) {
+  auto resume = button("resume", 175, 173);
+  auto reload = button("reload", 240, 173);
+  key("enter", KeyPhase::Down);
+  key("enter", KeyPhase::Up);
+  ASSERT_TRUE(reload->focused);
+  key("left", KeyPhase::Down);
+  key("left", KeyPhase::Up);
+  EXPECT_TRUE(resume->focused);
+  key("space", KeyPhase::Down);
+  key("space", KeyPhase::Up);
+  resume->alpha = 0;  // the panel closes
+  reload->alpha = 0;
+  key("left", KeyPhase::Down);
+  key("left", KeyPhase::Up);
+  EXPECT_EQ(log, (Strings{"0 resume acts", "0 knob began", "0 knob ended"}));
+}
+
 TEST_F(Controls, ThePauseKeyTapsThePauseButton) {
   auto pause = button("pause", 460, 10);
   pause->control = eng::ControlRole::PauseButton;
