@@ -211,9 +211,13 @@ void SdlEvents::setState(bool minimised, bool focused) {
   engine_.system.dispatch(suspended() ? SystemEvent::ApplicationSuspend : SystemEvent::ApplicationResume);
 }
 
+// Back from fullscreen the window takes its earlier size again itself, as
+// not every X server without a window manager restores it.
 void SdlEvents::toggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (!full) SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (full && windowedWidth_ > 0) SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
   fitStage();
 }
 

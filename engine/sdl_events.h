@@ -42,6 +42,7 @@ private:
   SDL_Renderer* renderer_;
   bool mouseDown_ = false;
   bool minimised_ = false, focused_ = true;
+  int windowedWidth_ = 0, windowedHeight_ = 0;  // before fullscreen
   std::map<SDL_JoystickID, SDL_GameController*> controllers_;
 };
 

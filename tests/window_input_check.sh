@@ -2,9 +2,10 @@
 # Plays the real window with real X input events, under a virtual X server:
 #   xvfb-run -a tests/window_input_check.sh GAME WORKDIR
 # From the poster through the menu (keyboard focus, Enter) into level1, then
-# holds Space while sweeping the aim with the arrow keys, resizes the window
-# and unmaps it (what a window manager does on minimising), reading the game's
-# state through dumps asked for with SIGUSR1. Every wait polls with a generous
+# holds Space while sweeping the aim with the arrow keys, resizes the window,
+# switches fullscreen on and off with F11 and unmaps the window (what a window
+# manager does on minimising), reading the game's state through dumps asked
+# for with SIGUSR1. Every wait polls with a generous
 # timeout, so a loaded machine only makes it slower.
 set -euo pipefail
 game=$1
@@ -89,6 +90,12 @@ waitfor "the resize" 30 width_is 1200
 read -r px py <<<"$(at pauseButton)"
 near "$px" "$(awk -v r="$(field R)" 'BEGIN { print r - 20 }')" || fail "pause button x $px, right edge $(field R)"
 near "$py" "$(awk -v t="$(field T)" 'BEGIN { print t + 10 }')" || fail "pause button y $py, top edge $(field T)"
+
+# F11 fills the 1280 x 800 screen and gives the window back its size.
+xdotool key F11
+waitfor "fullscreen" 30 width_is 1280
+xdotool key F11
+waitfor "the window back from fullscreen" 30 width_is 1200
 
 lines_before=$(wc -l <"$work/game.log")
 xdotool windowunmap "$wid"
