@@ -203,12 +203,16 @@ void SdlEvents::window(const SDL_WindowEvent& e) {
 }
 
 void SdlEvents::setState(bool minimised, bool focused) {
-  const bool was = suspended();
   minimised_ = minimised;
   focused_ = focused;
-  if (was == suspended()) return;
-  engine_.audio->setSuspended(suspended());
-  engine_.system.dispatch(suspended() ? SystemEvent::ApplicationSuspend : SystemEvent::ApplicationResume);
+}
+
+void SdlEvents::settle() {
+  const bool away = minimised_ || !focused_;
+  if (away == suspended_) return;
+  suspended_ = away;
+  engine_.audio->setSuspended(away);
+  engine_.system.dispatch(away ? SystemEvent::ApplicationSuspend : SystemEvent::ApplicationResume);
 }
 
 // Back from fullscreen the window takes its earlier size again itself, as

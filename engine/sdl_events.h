@@ -14,7 +14,9 @@ class Engine;
 //
 // Minimised or without the keyboard's focus, the game is suspended as a
 // phone suspends an app: the backend stops the frames (and so the clock,
-// timers, tweens and physics) and the sounds until it comes back.
+// timers, tweens and physics) and the sounds until it comes back. The window
+// may hide and show again within one batch of events (it does while it is
+// being made); `settle` after each batch reports only what stayed.
 class SdlEvents {
 public:
   SdlEvents(Engine& engine, SDL_Window* window, SDL_Renderer* renderer);
@@ -23,7 +25,9 @@ public:
   SdlEvents& operator=(const SdlEvents&) = delete;
 
   void handle(const SDL_Event& e);
-  bool suspended() const { return minimised_ || !focused_; }
+  // Suspends or resumes the game if the window went or came back.
+  void settle();
+  bool suspended() const { return suspended_; }
   void toggleFullscreen();
   // The stage frame follows the window's drawable size.
   void fitStage();
@@ -42,6 +46,7 @@ private:
   SDL_Renderer* renderer_;
   bool mouseDown_ = false;
   bool minimised_ = false, focused_ = true;
+  bool suspended_ = false;                      // as last reported
   int windowedWidth_ = 0, windowedHeight_ = 0;  // before fullscreen
   std::map<SDL_JoystickID, SDL_GameController*> controllers_;
 };

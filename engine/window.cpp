@@ -111,6 +111,8 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
         const Uint64 before = SDL_GetPerformanceCounter();
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, 100)) events.handle(e);
+        while (SDL_PollEvent(&e)) events.handle(e);
+        events.settle();
         start += SDL_GetPerformanceCounter() - before;
         continue;
       }
@@ -123,6 +125,7 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
       engine.frame([&] {
         SDL_Event e;
         while (SDL_PollEvent(&e)) events.handle(e);
+        events.settle();
       });
       renderer.draw(engine.display.root(), engine.stage, engine.scenes.fadeAlpha());
       SDL_RenderPresent(sdl);
