@@ -38,7 +38,7 @@ TEST_F(HudTest, TheHudIsBuiltInItsPlacesWhenTheLevelIsShown) {
   EXPECT_EQ(h.diamondCount->text, "0");
   EXPECT_EQ(h.diamondCount->font, "Digitalt.ttf");
   EXPECT_EQ(h.diamondCount->fontSize, 18);
-  EXPECT_EQ(h.targetText->text, "Target: 10300");
+  EXPECT_EQ(h.targetText->text, "Target: 5300");
   EXPECT_EQ(h.clockText->text, "0");
   EXPECT_EQ(h.clockText->x, lv().L + 20);
   EXPECT_EQ(Energy(lv()), 94);
@@ -53,9 +53,9 @@ TEST_F(HudTest, TheHudIsBuiltInItsPlacesWhenTheLevelIsShown) {
   EXPECT_LT(at(h.energyBar), at(h.energyFrame));
 }
 
-TEST_F(HudTest, OnHardTheTargetReads14200) {
+TEST_F(HudTest, OnHardTheTargetReads6500) {
   start("level2");
-  EXPECT_EQ(lv().hud.targetText->text, "Target: 14200");
+  EXPECT_EQ(lv().hud.targetText->text, "Target: 6500");
 }
 
 TEST_F(HudTest, TheEnergyShortensFromItsRightEnd) {
