@@ -179,6 +179,14 @@ TEST_F(PauseTest, QuickPausesKeepOneSpawnerChainPerSideAndOneCarrierCycle) {
     tap(menuButton(1));
     runUntil(now() + 100);
   }
+  // Two fingers lifted from Continue at once resume no more than one.
+  tap(lv.pause.pauseButton);
+  const eng::Obj& go = menuButton(1);
+  touch(TouchPhase::Began, go->x, go->y, 3);
+  touch(TouchPhase::Began, go->x + 5, go->y, 4);
+  touch(TouchPhase::Ended, go->x, go->y, 3);
+  touch(TouchPhase::Ended, go->x + 5, go->y, 4);
+  EXPECT_FALSE(lv.paused);
   const int left = lv.leftMonsterCount, right = lv.rightMonsterCount;
   const auto birds = events("sound play BirdSound").size();
   runUntil(now() + 10000);

@@ -138,5 +138,11 @@ TEST_F(TourTest, CloseRestartsOnlyWhatThePauseStopped) {
   EXPECT_FALSE(lv.levelTimers.has(1)) << "and no carrier";
 }
 
+// The target board teaches the level that follows the Tour.
+TEST_F(TourTest, TheTargetBoardShowsTheEasyTarget) {
+  EXPECT_EQ(level().profile.targetDiamonds, game::battle::kEasy.targetDiamonds);
+  EXPECT_EQ(level().hud.targetText->text, "Target: " + std::to_string(game::battle::kEasy.targetDiamonds));
+}
+
 }  // namespace
 }  // namespace battletest
