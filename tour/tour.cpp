@@ -22,7 +22,8 @@ const battle::Profile& tourProfile() {
 }
 
 // Of the battle level's own starts the Tour keeps none: the guide starts
-// the spawners, and only a resume starts the carriers.
+// the spawners, and no carrier flies (a resume gives back only what its
+// pause held).
 constexpr battle::StartSwitches kTourStarts = {
     .writesTourFlag = false,
     .ambience = false,

@@ -108,7 +108,9 @@ TEST_F(PauseTest, PauseAndContinueFreezeEnergyClockAndGameSeconds) {
   const Clocks later = clocks();
   EXPECT_EQ(later.clock, at.clock + 3);
   EXPECT_NEAR(later.energy, at.energy - 3 * 0.4, 1e-9);
-  if (at.gameSecond > 0) EXPECT_EQ(later.gameSecond, at.gameSecond + 3);
+  if (at.gameSecond > 0) {
+    EXPECT_EQ(later.gameSecond, at.gameSecond + 3);
+  }
 }
 
 TEST_F(PauseTest, BackKeyOpensTheQuitPromptOnceAndCloseResumes) {
