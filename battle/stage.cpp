@@ -203,8 +203,14 @@ void BuildCarriers(Level& lv) {
   for (int i = 1; i <= 4; ++i) {
     Obj c = image(lv, indexed("bombCarriers", i).c_str(), "bombpara.png", Size{60, 72}, rest[i - 1].x, rest[i - 1].y);
     pin(c, i == 3 ? EdgeX::Left : i == 4 ? EdgeX::Right : EdgeX::Centre, EdgeY::Top);
-    // Only carrier 1 can push a monster.
-    if (i == 1) staticBody(lv, c);
+    // Only carrier 1 has a body, and a sensor one: a carrier flies through
+    // the monsters rather than pushing them down through the floor.
+    if (i == 1) {
+      eng::BodyDef def;
+      def.type = eng::BodyType::Static;
+      def.fixtures[0].sensor = true;
+      lv.engine.physics.addBody(c, def);
+    }
     tag(lv, c, "BombDownHit");
     lv.bombCarriers[i] = c;
   }

@@ -1,5 +1,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -54,7 +55,8 @@ void wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); 
 // loop while the fire button is held (a gunshot every 100 ms), a carrier's
 // bomb and a sonic boom go off and the warlord laughs over it.
 TEST(Mix, ACrowdedMomentOfARoundHasNoClippedSample) {
-  const fs::path file = fs::temp_directory_path() / "tg-mix-crowded.raw";
+  // One folder per process: builds of other checkouts run the same tests at the same time.
+  const fs::path file = fs::temp_directory_path() / ("tg-mix-crowded-" + std::to_string(getpid()) + ".raw");
   {
     RecordedMix mix(file);
     game::Sfx bank(*mix.audio, TG_ASSET_DIR);

@@ -1,4 +1,5 @@
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -119,7 +120,8 @@ class Driver : public ::testing::Test {
 protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::temp_directory_path() / "tg-engine-tests" / "driver" / info->name();
+    // One folder per process: builds of other checkouts run the same tests at the same time.
+    dir = fs::temp_directory_path() / "tg-engine-tests" / "driver" / (info->name() + ("-" + std::to_string(getpid())));
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
