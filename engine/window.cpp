@@ -8,16 +8,19 @@
 #include "launch.h"
 #include "log.h"
 #include "renderer.h"
+#include "window_session.h"
 
 namespace eng {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 bool haveDisplay() {
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
   return (x && *x) || (w && *w);
 }
+#endif
 
 std::string keyName(SDL_Keycode key) {
   switch (key) {
@@ -116,7 +119,49 @@ void handle(Engine& engine, const Pointer& pointer, SDL_Renderer* sdl, const SDL
 
 }  // namespace
 
+// The window and its SDL renderer, destroyed after everything drawn with them.
+struct SdlWindow {
+  SDL_Window* window;
+  SDL_Renderer* sdl;
+  ~SdlWindow() {
+    SDL_DestroyRenderer(sdl);
+    SDL_DestroyWindow(window);
+  }
+};
+
+// A window, its renderer and the engine drawn into it: what one frame step needs.
+class WindowSession {
+public:
+  WindowSession(SDL_Window* window, SDL_Renderer* sdl, const Engine::Options& options)
+      : sdlWindow_{window, sdl}, engine(options), renderer_(sdl, engine.assets), pointer_(window, sdl) {}
+
+  // One frame: the events that arrived, the engine's frame, the drawing.
+  void step() {
+    engine.frame([&] {
+      SDL_Event e;
+      while (SDL_PollEvent(&e)) handle(engine, pointer_, sdlWindow_.sdl, e, mouseDown_);
+    });
+    renderer_.draw(engine.display.root(), engine.stage, engine.scenes.fadeAlpha());
+    SDL_RenderPresent(sdlWindow_.sdl);
+  }
+
+private:
+  SdlWindow sdlWindow_;
+
+public:
+  Engine engine;
+
+private:
+  Renderer renderer_;
+  Pointer pointer_;
+  bool mouseDown_ = false;
+};
+
+void stepWindow(WindowSession& session) { session.step(); }
+Engine& windowEngine(WindowSession& session) { return session.engine; }
+
 int runWindow(const LaunchOptions& o, const Boot& boot) {
+#ifndef __EMSCRIPTEN__
   // SDL falls back to its "offscreen" video driver when there is no display,
   // which would leave the player staring at nothing: say so instead.
   if (!haveDisplay()) {
@@ -126,6 +171,7 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
                  "or without a window:  build/tunnel-gunner --headless --run-for 10000 --screenshot 5000:shot.png\n");
     return 1;
   }
+#endif
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "tunnel-gunner: cannot open the display: %s\n", SDL_GetError());
     return 1;
@@ -155,11 +201,13 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
     Engine::Options eo;
     eo.pixelWidth = pw;
     eo.pixelHeight = ph;
-    Engine engine(eo);
+    auto session = std::make_unique<WindowSession>(window, sdl, eo);
+    Engine& engine = session->engine;
     if (o.wallclock) engine.wallClock.makeVirtual(*o.wallclock);
     if (!o.dataDir.empty()) engine.system.setDocumentsFolder(o.dataDir);
-    Renderer renderer(sdl, engine.assets);
-    Pointer pointer(window, sdl);
+#ifdef __EMSCRIPTEN__
+    useBrowserStorage(engine);
+#endif
     boot(engine, o);
     if (!o.startScene.empty() && !engine.scenes.has(o.startScene)) {
       std::fprintf(stderr, "tunnel-gunner: --start-scene: no scene named '%s'\n", o.startScene.c_str());
@@ -167,7 +215,9 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
     }
     engine.system.dispatch(SystemEvent::ApplicationStart);
 
-    bool mouseDown = false;
+#ifdef __EMSCRIPTEN__
+    runInBrowser(session.release());  // does not return
+#else
     const Uint64 freq = SDL_GetPerformanceFrequency();
     const Uint64 start = SDL_GetPerformanceCounter();
     while (!engine.system.exitRequested()) {
@@ -178,16 +228,10 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
         const Uint32 ms = Uint32((due - now) * 1000 / freq);
         if (ms > 1) SDL_Delay(ms - 1);
       }
-      engine.frame([&] {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) handle(engine, pointer, sdl, e, mouseDown);
-      });
-      renderer.draw(engine.display.root(), engine.stage, engine.scenes.fadeAlpha());
-      SDL_RenderPresent(sdl);
+      session->step();
     }
+#endif
   }
-  SDL_DestroyRenderer(sdl);
-  SDL_DestroyWindow(window);
   SDL_Quit();
   return status;
 }
