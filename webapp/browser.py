@@ -30,7 +30,7 @@ class Chromium:
         args = [shutil.which("chromium") or "chromium", "--headless=new", "--no-sandbox",
                 "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--remote-debugging-pipe",
                 "--no-first-run", "--no-default-browser-check", "--disable-background-timer-throttling",
-                "--disable-renderer-backgrounding", "--autoplay-policy=user-gesture-required",
+                "--disable-renderer-backgrounding", "--autoplay-policy=document-user-activation-required",
                 f"--user-data-dir={self.profile}", f"--window-size={width},{height}", "about:blank"]
         self.process = subprocess.Popen(args, pass_fds=(3, 4), preexec_fn=child_fds,
                                         stdout=subprocess.DEVNULL, stderr=self._log)

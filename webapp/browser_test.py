@@ -21,9 +21,10 @@ import serve  # noqa: E402
 LOAD_TIMEOUT = 240  # s; the machine may be busy with other builds
 STEP_TIMEOUT = 120
 WIDTH, HEIGHT = 960, 640
-# Mean colour difference (0-255) two renderings of the same still region may show: scaling
-# filters and drawing order differ a little between WebGL and the desktop's renderer.
-SAME_REGION = 14.0
+# Mean colour difference (0-255, over small squares) that two renderings of the same still region
+# may show: WebGL and the desktop's renderer filter scaled images a little differently. Measured
+# here: at most 6 at any window shape, and 16 for the aim knob drawn 4 pixels off.
+SAME_REGION = 10.0
 
 site, native, work = sys.argv[1:4]
 shutil.rmtree(work, ignore_errors=True)
@@ -76,7 +77,7 @@ try:
     chrome.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
 
     def dump():
-        return chrome.evaluate("Module.dump ? JSON.stringify(Module.dump()) : '{}'")
+        return chrome.evaluate("window.Module && Module.dump ? JSON.stringify(Module.dump()) : '{}'")
 
     def scene():
         return json.loads(dump()).get("scene")
@@ -87,22 +88,28 @@ try:
     def state():
         return json.loads(dump())
 
+    def frames_run():
+        return chrome.evaluate("window.Module && Module.calledRun ? Module._tunnelGunnerFramesRun() : 0")
+
+    def save_writes():
+        return chrome.evaluate("window.Module ? Module.saveWrites : 0")
+
     def audio_state():
-        return chrome.evaluate("Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'")
+        return chrome.evaluate("window.Module && Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'")
 
     step("first start: a new save, so the guided tour")
     chrome.load(url)
     started = chrome.wait_for_line("web: game started", LOAD_TIMEOUT)
     chrome.wait_for_line("CREATE TABLE IF NOT EXISTS savedata", 10)
     wait_scene("Tour")
-    chrome.wait_for("the seed row written to IndexedDB", lambda: chrome.evaluate("Module.saveWrites") > 0, 30)
+    chrome.wait_for("the seed row written to IndexedDB", lambda: save_writes() > 0, 30)
     print(f"   game started {started:.1f} s after the page was opened")
     assert audio_state() != "running", "sound started before any gesture"
 
     step("a battle level is shown, which clears the first-run flag")
     chrome.load(url + "?scene=level1")
     chrome.wait_for_line("tick 1", LOAD_TIMEOUT)
-    chrome.wait_for("the flag written to IndexedDB", lambda: chrome.evaluate("Module.saveWrites") > 0, 30)
+    chrome.wait_for("the flag written to IndexedDB", lambda: save_writes() > 0, 30)
 
     step("reload: the save is kept, so the menu")
     chrome.load(url)
@@ -132,19 +139,20 @@ try:
     step("two fingers at once: one holds fire while the other sweeps the aim")
     knob, fire = to_page(430, 300), to_page(50, 295)
     chrome.touch("touchStart", [(2, *knob)])
-    chrome.touch("touchMove", [(2, knob[0] - 100, knob[1])])
-    chrome.touch("touchStart", [(2, knob[0] - 100, knob[1]), (1, *fire)])
+    aim = to_page(380, 300)
+    chrome.touch("touchMove", [(2, *aim)])
+    chrome.touch("touchStart", [(2, *aim), (1, *fire)])
     chrome.wait_for("fire held", lambda: state()["state"]["firing"], 10)
-    chrome.touch("touchMove", [(2, knob[0] - 180, knob[1]), (1, *fire)])
-    chrome.wait_for("the knob moved with fire held", lambda: state()["objects"]["aimKnob"]["x"] < 360, 10)
+    for x in range(370, 310, -10):  # the knob sweeps while the other finger stays on fire
+        chrome.touch("touchMove", [(2, *to_page(x, 300)), (1, *fire)])
+    chrome.wait_for("the knob moved with fire held", lambda: state()["objects"]["aimKnob"]["x"] < 330, 10)
+    chrome.wait_for("the gunman turned with the aim", lambda: state()["state"]["aimPose"] != 8, 10)
     chrome.touch("touchEnd", [])
-    moved = state()
-    assert moved["state"]["aimPose"] != 8, "the aim did not turn"
 
     step("frames per second over 10 s of level1")
-    frames0, t0 = chrome.evaluate("Module._tunnelGunnerFramesRun()"), time.monotonic()
+    frames0, t0 = frames_run(), time.monotonic()
     time.sleep(10)
-    frames1, t1 = chrome.evaluate("Module._tunnelGunnerFramesRun()"), time.monotonic()
+    frames1, t1 = frames_run(), time.monotonic()
     fps = (frames1 - frames0) / (t1 - t0)
     figures["frames per second in level1"] = round(fps, 1)
     print(f"   {fps:.1f} frames per second")
@@ -178,7 +186,7 @@ try:
     chrome.load(url)
     chrome.wait_for_line("playing on without saving", LOAD_TIMEOUT)
     wait_scene("Tour")
-    assert chrome.evaluate("Module.saveWrites") == 0
+    assert save_writes() == 0
 finally:
     chrome.close()
     httpd.shutdown()

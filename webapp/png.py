@@ -58,12 +58,21 @@ def read(path):
     return Image(width, height, channels, rows)
 
 
-def difference(first, second, box):
-    """Mean absolute difference of the colour channels over box (x, y, w, h), from 0 to 255."""
+def difference(first, second, box, cell=6):
+    """Mean absolute difference, from 0 to 255, of the average colours of the cell x cell squares
+    that tile box (x, y, w, h). Averaging first lets two scalers' filtering differ a little while a
+    shape drawn elsewhere, or not at all, still shows."""
     x0, y0, w, h = box
-    total = 0
-    for y in range(y0, y0 + h):
-        for x in range(x0, x0 + w):
-            p, q = first.pixel(x, y), second.pixel(x, y)
-            total += abs(p[0] - q[0]) + abs(p[1] - q[1]) + abs(p[2] - q[2])
-    return total / (3 * w * h)
+    total, count = 0.0, 0
+    for cy in range(y0, y0 + h - cell + 1, cell):
+        for cx in range(x0, x0 + w - cell + 1, cell):
+            sums = [0, 0, 0, 0, 0, 0]
+            for y in range(cy, cy + cell):
+                for x in range(cx, cx + cell):
+                    p, q = first.pixel(x, y), second.pixel(x, y)
+                    for c in range(3):
+                        sums[c] += p[c]
+                        sums[3 + c] += q[c]
+            total += sum(abs(sums[c] - sums[3 + c]) for c in range(3)) / (cell * cell)
+            count += 3
+    return total / count

@@ -50,7 +50,9 @@ Module.saveWrites = 0;
   };
 })();
 
-// The current scene, its objects and its state, as JSON (see engine/browser.cpp).
+// The current scene, its objects and its state, as JSON (see engine/browser.cpp); empty while the
+// game is still loading.
 Module.dump = function () {
+  if (!Module.calledRun) return {};
   return JSON.parse(UTF8ToString(Module._tunnelGunnerDump()));
 };
