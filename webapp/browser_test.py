@@ -104,6 +104,8 @@ try:
     wait_scene("Tour")
     chrome.wait_for("the seed row written to IndexedDB", lambda: save_writes() > 0, 30)
     print(f"   game started {started:.1f} s after the page was opened")
+    assert chrome.evaluate("document.getElementById('bar').style.width") == "100%", "the loading bar did not fill"
+    assert chrome.evaluate("getComputedStyle(document.getElementById('loading')).display") == "none"
     assert audio_state() != "running", "sound started before any gesture"
 
     step("a battle level is shown, which clears the first-run flag")
@@ -161,6 +163,14 @@ try:
     step("Escape is the back key: the quit prompt")
     chrome.key("Escape", "Escape", 27)
     chrome.wait_for("the quit prompt", lambda: state()["state"]["quitPromptShown"], 10)
+
+    step("the full-screen button")
+    chrome.mouse("mouseMoved", 100, 100)
+    chrome.wait_for("the button shown", lambda: chrome.evaluate(
+        "!document.getElementById('fullscreen').classList.contains('idle')"), 10)
+    chrome.click(23, 23)
+    chrome.wait_for("full screen", lambda: chrome.evaluate("document.fullscreenElement !== null"), 10)
+    chrome.evaluate("document.exitFullscreen()")
 
     for shape in [(1200, 600), (600, 900)]:
         step(f"the window at {shape[0]} x {shape[1]}: the same stage frame as the desktop")
