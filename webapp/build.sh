@@ -13,9 +13,10 @@ cmake --build "$native" -j "$jobs" --target assets tunnel-gunner >/dev/null
 
 webapp/sysroot.sh
 prepare_em_cache
+webapp/web_assets.sh "$native/assets" "$WEB_DIR/assets"
 if [ ! -f "$WEB_DIR/game/build.ninja" ]; then
   emcmake cmake -S webapp -B "$WEB_DIR/game" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DTG_SYSROOT="$SYSROOT" -DTG_WEB_ASSETS="$native/assets" >/dev/null
+    -DTG_SYSROOT="$SYSROOT" -DTG_WEB_ASSETS="$WEB_DIR/assets" >/dev/null
 fi
 cmake --build "$WEB_DIR/game" -j "$jobs"
 
