@@ -23,3 +23,5 @@ cmake --build "$WEB_DIR/game" -j "$jobs"
 mkdir -p "$SITE"
 cp webapp/index.html "$SITE/index.html"
 for f in game.js game.wasm game.data; do cp "$WEB_DIR/game/$f" "$SITE/$f"; done
+size=$(tar -C "$SITE" -cf - . | gzip -9 | wc -c)
+echo "web: built $SITE, $(awk "BEGIN {printf \"%.1f\", $size / 1e6}") MB to download compressed (gzip -9)"
