@@ -45,7 +45,9 @@ void onAnimationFrame(void* arg) {
   Engine& engine = windowEngine(*loop.session);
   if (engine.system.exitRequested()) {
     emscripten_cancel_main_loop();
-    EM_ASM({ Module.onGameExit&& Module.onGameExit(); });
+    EM_ASM({
+      if (Module.onGameExit) Module.onGameExit();
+    });
     return;
   }
   const double now = emscripten_get_now();
@@ -87,7 +89,9 @@ void useBrowserStorage(Engine& engine) {
 void runInBrowser(WindowSession* session) {
   auto* loop = new BrowserLoop{session, emscripten_get_now()};  // lives as long as the page
   theLoop = loop;
-  EM_ASM({ Module.onGameStarted&& Module.onGameStarted(); });
+  EM_ASM({
+    if (Module.onGameStarted) Module.onGameStarted();
+  });
   emscripten_set_main_loop_arg(onAnimationFrame, loop, 0, 1);
   __builtin_unreachable();
 }

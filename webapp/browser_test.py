@@ -190,6 +190,14 @@ try:
                  "aim knob": (objects["aimKnob"]["x"], objects["aimKnob"]["y"], 50, 40),
                  "tunnel arch": (240, 230, 60, 20)})
 
+    step("Escape on the menu ends the game, and the page says so")
+    chrome.load(url + "?scene=menu")
+    # The back key is not taken in a new scene's first 300 ms.
+    chrome.wait_for("a second of the menu", lambda: scene() == "menu" and state()["time"] >= 1000, LOAD_TIMEOUT)
+    chrome.key("Escape", "Escape", 27)
+    chrome.wait_for_line("web: game ended", STEP_TIMEOUT)
+    assert "has ended" in chrome.evaluate("document.getElementById('status').textContent")
+
     step("storage refused (as in a private window): play on from memory")
     chrome.send("Emulation.clearDeviceMetricsOverride")
     chrome.before_each_load("Object.defineProperty(window, 'indexedDB', {get() { throw new Error('refused'); }});")
