@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/poster.h"
 #include "app/routes.h"
+#include "app/score_table.h"
 #include "engine/log.h"
 
 namespace game {
@@ -52,6 +53,10 @@ void startUp(App& app, const eng::LaunchOptions& options) {
   // 1. The desktop has no status bar to hide.
   // 2. Loading the save store opens the file.
   app.dbarea = std::make_unique<DbArea>(engine.system.documentsFolder());
+  // The local leaderboards live in the same file, in a table of their own.
+  if (auto* local = dynamic_cast<eng::LocalGameServices*>(engine.services.get())) {
+    local->keepScoresIn(std::make_shared<ScoreTable>(app.db()), [&engine] { return engine.wallClock.seconds(); });
+  }
   // 3. Defaults.
   app.tourggt = std::string("2");
   app.dblock.reset();
