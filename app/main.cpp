@@ -66,7 +66,7 @@ void startUp(App& app, const eng::LaunchOptions& options) {
   readSaveRow(app);
   if (!app.rowRead) app.dbarea->CreatingDb();
   // 7.
-  eng::Obj poster = showPoster(engine, kBoot);
+  auto poster = std::make_shared<Poster>(engine, kBoot, false);
   // 8.
   engine.system.addListener([&app](eng::SystemEvent e) {
     if (e == eng::SystemEvent::ApplicationStart) {
@@ -78,12 +78,12 @@ void startUp(App& app, const eng::LaunchOptions& options) {
   });
   // 9.
   if (!options.startScene.empty()) {
-    poster->removeSelf();
+    poster->remove();
     engine.scenes.go(options.startScene);
     return;
   }
   engine.timers.after(kBoot, kRoutingDelay, [&app, poster] {
-    poster->removeSelf();
+    poster->remove();
     followFromMain(app.engine, firstScene(app.tourggt));
   });
 }
