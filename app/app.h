@@ -15,12 +15,6 @@ namespace game {
 class App {
 public:
   explicit App(eng::Engine& engine) : engine(engine) {}
-  // The local leaderboards are kept in the save file, which closes with the App.
-  ~App() {
-    if (auto* local = dynamic_cast<eng::LocalGameServices*>(engine.services.get())) local->keepScoresIn(nullptr, {});
-  }
-  App(const App&) = delete;
-  App& operator=(const App&) = delete;
 
   eng::Engine& engine;
   std::unique_ptr<DbArea> dbarea;  // opened by the start-up, open until the end

@@ -1,5 +1,7 @@
 #include "app/main.h"
 
+#include <filesystem>
+
 #include "app/app.h"
 #include "app/poster.h"
 #include "app/routes.h"
@@ -53,9 +55,12 @@ void startUp(App& app, const eng::LaunchOptions& options) {
   // 1. The desktop has no status bar to hide.
   // 2. Loading the save store opens the file.
   app.dbarea = std::make_unique<DbArea>(engine.system.documentsFolder());
-  // The local leaderboards live in the same file, in a table of their own.
-  if (auto* local = dynamic_cast<eng::LocalGameServices*>(engine.services.get())) {
-    local->keepScoresIn(std::make_shared<ScoreTable>(app.db()), [&engine] { return engine.wallClock.seconds(); });
+  // The local leaderboards live in the same file, in a table of their own;
+  // when the save store keeps its row in memory, so do they.
+  auto* local = dynamic_cast<eng::LocalGameServices*>(engine.services.get());
+  if (local && app.dbarea->persistent()) {
+    const auto file = std::filesystem::path(engine.system.documentsFolder()) / DbArea::kFileName;
+    local->keepScoresIn(std::make_shared<ScoreTable>(file.string()), [&engine] { return engine.wallClock.seconds(); });
   }
   // 3. Defaults.
   app.tourggt = std::string("2");

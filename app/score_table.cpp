@@ -40,6 +40,16 @@ std::string columnText(sqlite3_stmt* s, int column) {
 
 }  // namespace
 
+ScoreTable::ScoreTable(const std::string& file) {
+  // The save store makes the file; without it there is nowhere to keep scores.
+  if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+  }
+}
+
+ScoreTable::~ScoreTable() { sqlite3_close(db_); }
+
 void ScoreTable::add(const std::string& board, long long value, long long when, const std::string& alias) {
   if (!db_ || board.empty() || value < 0 || value > kLongestRound || when <= 0) return;
   if (sqlite3_exec(db_, kCreate, nullptr, nullptr, nullptr) != SQLITE_OK) return;

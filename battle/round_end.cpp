@@ -58,7 +58,7 @@ Obj storyPanel(const Level& lv, int n) {
 }
 
 void popIn(Level& lv, int n) {
-  if (Obj p = storyPanel(lv, n)) PopIn(lv, p);
+  if (Obj p = storyPanel(lv, n)) PopIn(lv, p, lv.variant ? 1 : lv.layers.resultPanelScale);
 }
 
 void popOut(Level& lv, int n) {
@@ -97,6 +97,7 @@ void CancelShotTimers(Level& lv) {
 void EndRound(Level& lv) {
   for (const char* key : {"GameTimerMains", "bombacttimtwo", "bombacttim"}) cancelIfSet(lv, key);
   ParkAllMonsters(lv);
+  EndStoryPanels(lv);
 }
 
 void SlideBandsIn(Level& lv) {
