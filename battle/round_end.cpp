@@ -36,10 +36,7 @@ Obj text(Level& lv, const char* name, const std::string& s, double x, double y) 
 }
 
 Obj button(Level& lv, const char* name, const char* normal, const char* pressed, double x, void (*onRelease)(Level&)) {
-  auto act = [&lv, onRelease] {
-    if (lv.rules.resultButtonsAct) onRelease(lv);
-  };
-  return place(lv.scene.button(normal, pressed, {39, 40}, act), name, x, cy + 130, 0);
+  return place(lv.scene.button(normal, pressed, {39, 40}, [&lv, onRelease] { onRelease(lv); }), name, x, cy + 130, 0);
 }
 
 void cancelIfSet(Level& lv, const char* key) {
@@ -157,9 +154,9 @@ void BuildResultObjects(Level& lv) {
   r.finalTimeText = text(lv, "finalTimeText", "0 Sec", cx + 30, cy + 17);
   r.bestTimeText = text(lv, "bestTimeText", "0 Sec", cx + 30, cy + 43.5);
   r.failPanel = image(lv, "failPanel", "FailedBackEasy.png", {262, 300}, cx, cy, 0);
-  r.nextButton = button(lv, "nextButton", "nextbutton.png", "nextbuttonover.png", cx + 56, MenuButtonEvent);
-  r.reloadButton = button(lv, "reloadButton", "reload.png", "reloadover.png", cx + 2, ReloadButtonEvent);
-  r.resultMenuButton = button(lv, "resultMenuButton", "menuButton.png", "menuButtonOver.png", cx - 54, MenuButtonEvent);
+  r.nextButton = button(lv, "nextButton", "nextbutton.png", "nextbuttonover.png", cx + 56, ResultMenuEvent);
+  r.reloadButton = button(lv, "reloadButton", "reload.png", "reloadover.png", cx + 2, ResultReloadEvent);
+  r.resultMenuButton = button(lv, "resultMenuButton", "menuButton.png", "menuButtonOver.png", cx - 54, ResultMenuEvent);
 }
 
 void ShowBestTime(Level& lv) {

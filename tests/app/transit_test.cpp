@@ -96,8 +96,8 @@ TEST_F(Shell, APurgedSceneIsBuiltAgainFromItsModule) {
 }
 
 TEST(Routes, EveryRouteLeadsToAKnownSceneOrEndsTheGame) {
-  const std::set<std::string> scenes = {"menu",           "Tour",      "level1",      "level2", "LoadingPageOne",
-                                        "LoadingPageTwo", "MenuPerge", "LeaderBoard", "credits"};
+  const std::set<std::string> scenes = {"menu",           "Tour",      "level1",      "level2",  "LoadingPageOne",
+                                        "LoadingPageTwo", "MenuPerge", "LeaderBoard", "credits", "LoadingPageTour"};
   for (const game::Route& r : game::kRoutes) {
     EXPECT_TRUE(std::string(r.from) == "main" || scenes.count(r.from)) << r.from;
     EXPECT_TRUE(*r.to == '\0' || scenes.count(r.to)) << r.to;
