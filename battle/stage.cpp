@@ -160,7 +160,7 @@ void BuildControlsAndLedges(Level& lv) {
   lv.aimKnob = image(lv, "aimKnob", "arrow_left - Copy - Copy.png", Size{70, 50}, lv.R - 50, lv.B - 20);
   lv.aimKnob->alpha = 0.6;
   lv.aimKnob->onTouch = [&lv](const eng::TouchEvent& e) { return AimKnobTouch(lv, e); };
-  lv.fireButton = image(lv, "fireButton", "arrow_left - Copy - Copy.png", Size{70, 50}, lv.L + 50, lv.B - 25);
+  lv.fireButton = image(lv, "fireButton", "firebutton.png", Size{70, 50}, lv.L + 50, lv.B - 25);
   lv.fireButton->alpha = 0.6;
   lv.fireButton->onTouch = [&lv](const eng::TouchEvent& e) { return FireButtonTouch(lv, e); };
 
