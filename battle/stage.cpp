@@ -233,7 +233,7 @@ void BuildHitSpark(Level& lv) {
 void BuildDiamondAndBlast(Level& lv) {
   lv.diamondPop = image(lv, "diamondPop", "YellowDiomnd.png", Size{30, 33}, cx + 160, cy + 100);
   hide(lv.diamondPop);
-  lv.groundBlast = effectSprite(lv, "groundBlast", {"explosjon3.png", 128, 128, 16}, {{"BlastAnim", 1, 16, 1000, 1}},
+  lv.groundBlast = effectSprite(lv, "groundBlast", {"explosjon3.png", 128, 128, 16, 2}, {{"BlastAnim", 1, 16, 1000, 1}},
                                 cx - 186, cy + 40, 1.3, "GroundBlasg");
 }
 
