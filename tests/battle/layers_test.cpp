@@ -49,6 +49,7 @@ TEST_F(LayersTest, MonstersLieBeneathTheControlsTheHudAndEveryPanel) {
   }
   EXPECT_LT(depth(p.quitPanel), depth(p.pauseMenuButtons[1])) << "the quit prompt opens over the pause menu";
   EXPECT_LT(depth(r.winPanel), depth(story(8)));
+  EXPECT_LT(depth(lv().fireButton), depth(lv().leftAimMarker)) << "at the low-left aim the marker reaches the button";
   lv().aimKnob->toFront();  // as a grab does
   EXPECT_LT(depth(p.quitPanel), depth(lv().aimKnob)) << "a grabbed knob stays beneath the panels";
 }
