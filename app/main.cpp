@@ -33,6 +33,7 @@ void readSaveRow(App& app) {
     };
     app.dblock = get("dblock");
     app.tourggt = get("tourggt");
+    app.musicgate = get("musicgate");
     app.rowRead = true;
   }
 }
@@ -70,6 +71,8 @@ void startUp(App& app, const eng::LaunchOptions& options) {
   app.dbarea->CreatingDbOne();
   readSaveRow(app);
   if (!app.rowRead) app.dbarea->CreatingDb();
+  // The sound switch as the player left it.
+  if (!musicGateOn(app.musicgate)) engine.audio->setMasterVolume(0);
   // 7.
   auto poster = std::make_shared<Poster>(engine, kBoot, false);
   // 8.
