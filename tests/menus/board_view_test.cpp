@@ -70,7 +70,7 @@ TEST_F(Menus, TheBoardsBackButtonLeadsToTheMenuOnce) {
 
 TEST_F(Menus, TheViewClosesWithTheSceneAndDoesNotOpenAfterIt) {
   tap("leaderboardButton");
-  runFor(600);
+  runFor(1000);  // a back press in the first 300 ms of the screen is dropped
   back();
   runFor(1500);
   ASSERT_EQ(scene(), "menu");
