@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -19,7 +20,8 @@ class Scores : public ::testing::Test {
 protected:
   void SetUp() override {
     file = std::filesystem::path(::testing::TempDir()) /
-           (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".db");
+           (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+            std::to_string(getpid()) + ".db");  // other checkouts may run the same tests at once
     std::filesystem::remove(file);
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
     sql("CREATE TABLE savedata (id INTEGER PRIMARY KEY, besttime);");  // the save store made the file
