@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/edges.h"
+
 namespace game {
 
 namespace {
@@ -24,6 +26,8 @@ Poster::Poster(eng::Engine& engine, eng::OwnerId owner, bool loadingWords) : eng
   const double h = image->height;
   image->y = f.T + h / 2 - (h - (f.B - f.T)) * kCropAbove;
   image->name = "poster";
+  // A window resized while it stands keeps it over the whole screen.
+  eng::pin(image, eng::EdgeX::Span, eng::EdgeY::Span);
 
   walker = engine.display.newSprite(owner, {"gunman-walk-sprite.png", 250, 250, 7}, {{"normalRun", 1, 7, 800, 0}});
   walker->name = "posterWalker";

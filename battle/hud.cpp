@@ -1,5 +1,6 @@
 #include "battle/hud.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -43,6 +44,7 @@ void setText(Level& lv, const Obj& o, const std::string& s) {
 
 // The end checks of the tick: a loss first, then a win.
 void EnergyOut(Level& lv) {
+  if (RoundEnded(lv)) return;
   lv.spawning = false;
   lv.loseRequested = true;
   if (lv.levelTimers.has("MaintimeLineCounterDown")) lv.levelTimers.cancel("MaintimeLineCounterDown");
@@ -52,6 +54,7 @@ void EnergyOut(Level& lv) {
 }
 
 void TargetReached(Level& lv) {
+  if (RoundEnded(lv)) return;
   lv.spawning = false;
   lv.winRequested = true;
   lv.energyTicks = 0;
@@ -73,16 +76,25 @@ void BuildHud(Level& lv) {
   h.targetBoard = image(lv, "targetBoard", "targetboard.png", {120, 32}, cx, T + 60);
   h.targetText = text(lv, "targetText", "Target: " + std::to_string(lv.profile.targetDiamonds), cx + 1, T + 60);
   h.clockText = text(lv, "clockText", "0", lv.L + 20, T + 10);
+  h.clockText->edgeX = eng::EdgeX::Left;
   h.energyFrameBack = image(lv, "energyFrameBack", "Energybarback.png", {110, 18}, cx + 75, T + 19);
   h.energyBar = image(lv, "energyBar", "progressbar.png", {kFullEnergy, 18}, kEnergyLeftEdge + kFullEnergy / 2, T + 19);
   h.energyFrame = image(lv, "energyFrame", "Energybar.png", {120, 32}, cx + 70, T + 19);
+  // The whole HUD hangs from the top of the screen.
+  for (const Obj& o : {h.diamondBarBack, h.killBar, h.diamondBar, h.diamondCount, h.targetBoard, h.targetText,
+                       h.clockText, h.energyFrameBack, h.energyBar, h.energyFrame}) {
+    o->edgeY = eng::EdgeY::Top;
+  }
 }
 
 double Energy(const Level& lv) { return lv.hud.energyBar ? lv.hud.energyBar->width : kFullEnergy; }
 
+// Neither count goes below zero: a bomb on an almost empty bar empties it,
+// and the decay stops at no diamonds.
 void SetEnergy(Level& lv, double energy) {
   const Obj& bar = lv.hud.energyBar;
   if (!bar) return;
+  energy = std::max(energy, 0.0);
   bar->width = energy;
   bar->x = kEnergyLeftEdge + energy / 2;
 }
@@ -95,7 +107,7 @@ int DiamondCount(const Level& lv) {
 }
 
 void AddDiamonds(Level& lv, int diamonds) {
-  setText(lv, lv.hud.diamondCount, std::to_string(DiamondCount(lv) + diamonds));
+  setText(lv, lv.hud.diamondCount, std::to_string(std::max(DiamondCount(lv) + diamonds, 0)));
 }
 
 void EnergyTick(Level& lv) {

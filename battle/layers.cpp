@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battle/level.h"
+#include "engine/edges.h"
 
 namespace game::battle {
 
@@ -31,6 +32,7 @@ void placeResultStoryPanels(Level& lv) {
     if (!p || !*p) continue;
     (*p)->x = n == 9 ? lv.R - kEdgeRoom - half : lv.L + kEdgeRoom + half;
     (*p)->y = cy + kResultStoryY;
+    eng::pin(*p, n == 9 ? eng::EdgeX::Right : eng::EdgeX::Left);
   }
 }
 

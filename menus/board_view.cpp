@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "battle/profile.h"
+#include "engine/edges.h"
 #include "menus/screen.h"
 
 namespace game {
@@ -98,6 +99,7 @@ eng::Obj drawBoardView(eng::Scene& scene, eng::ScoreStore& scores, std::function
   button->name = "boardBackButton";
   button->x = f.L + 30;
   button->y = f.T + 25;
+  eng::pin(button, eng::EdgeX::Left, eng::EdgeY::Top);
   return view;
 }
 

@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "app/back_key.h"
 #include "app/routes.h"
+#include "engine/edges.h"
 #include "engine/log.h"
 #include "menus/screen.h"
 
@@ -81,6 +82,7 @@ public:
     backButton_->name = "creditsBackButton";
     backButton_->x = f.L + 30;
     backButton_->y = f.T + 25;
+    eng::pin(backButton_, eng::EdgeX::Left, eng::EdgeY::Top);
   }
 
   void show(eng::Phase) override { purge(); }
