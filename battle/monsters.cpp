@@ -57,7 +57,7 @@ eng::BodyDef monsterBody() {
 // Monster n of a stream, over the ledge of its lane; its collision tag is
 // its spawn number, the same number on both sides.
 Obj makeMonster(Level& lv, const Stream& s, int n, double y) {
-  Obj m = lv.scene.image(s.art, eng::Size{22, 20});
+  Obj m = lv.scene.image(s.art, eng::Size{22, 20}, lv.layers.monsters.get());
   m->name = std::string(s.list) + "[" + std::to_string(n) + "]";
   m->x = s.x;
   m->y = y;

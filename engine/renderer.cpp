@@ -104,13 +104,13 @@ void Renderer::drawObject(DisplayObject& obj, const StageFrame& frame) {
       break;
     case ObjectKind::Sprite: {
       SDL_Texture* tex = image(obj.sheet.file);
-      if (!tex || obj.sheet.frameWidth <= 0 || obj.sheet.frameHeight <= 0) break;
+      const int fw = obj.sheet.frameWidth * obj.sheet.density, fh = obj.sheet.frameHeight * obj.sheet.density;
+      if (!tex || fw <= 0 || fh <= 0) break;
       int tw = 0, th = 0;
       SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
-      const int cols = std::max(tw / obj.sheet.frameWidth, 1);
+      const int cols = std::max(tw / fw, 1);
       const int index = obj.frame() - 1;
-      const SDL_Rect src{(index % cols) * obj.sheet.frameWidth, (index / cols) * obj.sheet.frameHeight,
-                         obj.sheet.frameWidth, obj.sheet.frameHeight};
+      const SDL_Rect src{(index % cols) * fw, (index / cols) * fh, fw, fh};
       copy(tex, &src, dst);
       break;
     }
