@@ -168,5 +168,52 @@ TEST_F(Physics, StoppedWorldDoesNotStep) {
   EXPECT_GT(crate->y, 100);
 }
 
+// Two crowd members stacked on the floor and an outsider beside the lower
+// one, each with a solid box and a sensor over its lower half.
+TEST_F(Physics, CrowdMembersPushEachOtherButReportOnlyOutsiders) {
+  floor();
+  const auto withFeet = [](int crowd) {
+    return BodyDef{.type = BodyType::Dynamic,
+                   .fixtures = {FixtureDef{}, FixtureDef{.corners = {{10, 0}, {10, 10}, {-10, 10}, {-10, 0}},
+                                                         .sensor = true}},
+                   .fixedRotation = true,
+                   .crowd = crowd};
+  };
+  auto low = box("low", 240, 270, {20, 20}, withFeet(1));
+  auto high = box("high", 240, 245, {20, 20}, withFeet(1));
+  auto outsider = box("outsider", 255, 270, {20, 20}, withFeet(0));
+  for (const auto& o : {low, high, outsider}) listen(o);
+  engine.runUntil(2000);
+  EXPECT_NEAR(high->y, 260, 1) << "it stands on the lower member";
+  const auto heard = [this](const std::string& what) {
+    return std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.ends_with(what); });
+  };
+  for (const char* pair : {"low began high", "high began low"}) {
+    for (const char* fixture : {" 0", " 1"}) EXPECT_EQ(heard(pair + std::string(fixture)), 0) << pair << fixture;
+  }
+  for (const char* seen : {"outsider began low 0", "outsider began low 1", "low began outsider 1"}) {
+    EXPECT_GE(heard(seen), 1) << seen;
+  }
+}
+
+// Put aside at one spot, members set apart pass through each other while
+// one still in the crowd lands on them.
+TEST_F(Physics, MembersSetApartIgnoreEachOtherOnly) {
+  floor();
+  const BodyDef member{.type = BodyType::Dynamic, .fixedRotation = true, .crowd = 1};
+  auto a = box("a", 240, 280, {20, 20}, member);
+  auto b = box("b", 240, 280, {20, 20}, member);
+  auto c = box("c", 240, 240, {20, 20}, member);
+  engine.physics.setApart(*a, true);
+  engine.physics.setApart(*b, true);
+  engine.runUntil(2000);
+  EXPECT_NEAR(a->y, 280, 1);
+  EXPECT_NEAR(b->y, 280, 1);
+  EXPECT_NEAR(c->y, 260, 1) << "it stands on the two set apart";
+  engine.physics.setApart(*b, false);
+  engine.runUntil(4000);
+  EXPECT_GT(std::abs(a->x - b->x) + std::abs(a->y - b->y), 5) << "back in the crowd, b is pushed off a";
+}
+
 }  // namespace
 }  // namespace enginetest
