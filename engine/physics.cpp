@@ -47,16 +47,13 @@ private:
 };
 
 // Decides which fixture pairs get a contact at all: within a crowd, none
-// with a sensor in it and none between two bodies set apart.
+// with a sensor in it.
 class Physics::Filter : public b2ContactFilter {
 public:
   explicit Filter(Physics& p) : p_(p) {}
   bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
     if (!b2ContactFilter::ShouldCollide(fa, fb)) return false;
-    if (!p_.sameCrowd(fa->GetBody(), fb->GetBody())) return true;
-    if (fa->IsSensor() || fb->IsSensor()) return false;
-    return !(p_.slots_[fa->GetBody()->GetUserData().pointer].apart &&
-             p_.slots_[fb->GetBody()->GetUserData().pointer].apart);
+    return !(p_.sameCrowd(fa->GetBody(), fb->GetBody()) && (fa->IsSensor() || fb->IsSensor()));
   }
 
 private:
@@ -161,14 +158,6 @@ std::size_t Physics::bodyCount() const { return slots_.size() - freeSlots_.size(
 bool Physics::sameCrowd(b2Body* a, b2Body* b) const {
   const int crowd = slots_[a->GetUserData().pointer].crowd;
   return crowd != 0 && crowd == slots_[b->GetUserData().pointer].crowd;
-}
-
-void Physics::setApart(DisplayObject& obj, bool apart) {
-  if (!hasBody(obj)) return;
-  Slot& s = slots_[obj.bodySlot];
-  if (s.apart == apart) return;
-  s.apart = apart;
-  for (b2Fixture* f = s.body->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
 }
 
 void Physics::syncBodiesFromObjects() {

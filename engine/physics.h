@@ -75,10 +75,6 @@ public:
   Point velocity(const DisplayObject& obj) const;
   void setVelocity(DisplayObject& obj, Point v);
   std::size_t bodyCount() const;
-  // A body set apart from its crowd touches none of the crowd's other bodies
-  // set apart, so a heap of them lying where they were put aside costs
-  // nothing; it still meets everything else.
-  void setApart(DisplayObject& obj, bool apart);
 
   // One step of `dtMs`, then the contact reports; does nothing while stopped.
   void step(double dtMs);
@@ -89,7 +85,6 @@ private:
     b2Body* body = nullptr;
     double x = 0, y = 0, rotation = 0;  // where the body was last put
     int crowd = 0;
-    bool apart = false;
   };
   struct Contact {
     ContactPhase phase;

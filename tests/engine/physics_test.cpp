@@ -196,24 +196,5 @@ TEST_F(Physics, CrowdMembersPushEachOtherButReportOnlyOutsiders) {
   }
 }
 
-// Put aside at one spot, members set apart pass through each other while
-// one still in the crowd lands on them.
-TEST_F(Physics, MembersSetApartIgnoreEachOtherOnly) {
-  floor();
-  const BodyDef member{.type = BodyType::Dynamic, .fixedRotation = true, .crowd = 1};
-  auto a = box("a", 240, 280, {20, 20}, member);
-  auto b = box("b", 240, 280, {20, 20}, member);
-  auto c = box("c", 240, 240, {20, 20}, member);
-  engine.physics.setApart(*a, true);
-  engine.physics.setApart(*b, true);
-  engine.runUntil(2000);
-  EXPECT_NEAR(a->y, 280, 1);
-  EXPECT_NEAR(b->y, 280, 1);
-  EXPECT_NEAR(c->y, 260, 1) << "it stands on the two set apart";
-  engine.physics.setApart(*b, false);
-  engine.runUntil(4000);
-  EXPECT_GT(std::abs(a->x - b->x) + std::abs(a->y - b->y), 5) << "back in the crowd, b is pushed off a";
-}
-
 }  // namespace
 }  // namespace enginetest
