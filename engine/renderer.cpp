@@ -28,8 +28,10 @@ Renderer::~Renderer() {
 SDL_Texture* Renderer::image(const std::string& file) {
   auto it = images_.find(file);
   if (it != images_.end()) return it->second;
-  SDL_Surface* s = assets_.surface(file);
+  // The pixels live in the texture only.
+  SDL_Surface* s = assets_.decode(file);
   SDL_Texture* t = s ? SDL_CreateTextureFromSurface(sdl_, s) : nullptr;
+  SDL_FreeSurface(s);
   if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   images_[file] = t;
   return t;
