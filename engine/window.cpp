@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine.h"
+#include "frame_pacer.h"
 #include "launch.h"
 #include "log.h"
 #include "renderer.h"
@@ -139,7 +140,9 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
     SDL_Quit();
     return 1;
   }
-  SDL_Renderer* sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  // Vsync lets the loop sleep in the present where the driver offers it.
+  SDL_Renderer* sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!sdl) sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
   if (!sdl) sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!sdl) {
     std::fprintf(stderr, "tunnel-gunner: cannot draw in the window: %s\n", SDL_GetError());
@@ -170,18 +173,16 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
     bool mouseDown = false;
     const Uint64 freq = SDL_GetPerformanceFrequency();
     const Uint64 start = SDL_GetPerformanceCounter();
+    const auto elapsedMicros = [&] { return std::int64_t((SDL_GetPerformanceCounter() - start) * 1'000'000 / freq); };
+    FramePacer pacer;
     while (!engine.system.exitRequested()) {
       if (o.runFor && engine.clock.now() >= *o.runFor) break;
-      // Pace the virtual clock to wall time: frame n is due at n/30 s.
-      const Uint64 due = start + Uint64(double(engine.clock.frame() + 1) * double(freq) / kFramesPerSecond);
-      for (Uint64 now = SDL_GetPerformanceCounter(); now < due; now = SDL_GetPerformanceCounter()) {
-        const Uint32 ms = Uint32((due - now) * 1000 / freq);
-        if (ms > 1) SDL_Delay(ms - 1);
-      }
+      if (const Uint32 ms = FramePacer::sleepMillis(elapsedMicros(), engine.clock.frame())) SDL_Delay(ms);
       engine.frame([&] {
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(engine, pointer, sdl, e, mouseDown);
       });
+      if (!pacer.shouldDraw(elapsedMicros(), engine.clock.frame())) continue;
       renderer.draw(engine.display.root(), engine.stage, engine.scenes.fadeAlpha());
       SDL_RenderPresent(sdl);
     }
