@@ -99,6 +99,10 @@ void DbArea::storeBestTime(long long clockSeconds) {
   exec("UPDATE savedata SET besttime = '" + finalTime(clockSeconds) + "' WHERE id =1;");
 }
 
+void DbArea::storeMusicGate(bool on) {
+  exec(std::string("UPDATE savedata SET musicgate = '") + (on ? "1" : "0") + "' WHERE id =1;");
+}
+
 bool DbArea::recordWin(long long clockSeconds, const std::optional<std::string>& bestTimeRead) {
   storeNewTime(clockSeconds);
   if (!(asNumber(bestTimeRead) > asNumber(finalTime(clockSeconds)))) return false;
@@ -126,5 +130,7 @@ bool isNumber(const std::optional<std::string>& value) {
 double asNumber(const std::optional<std::string>& value) {
   return isNumber(value) ? std::strtod(value->c_str(), nullptr) : 0.0;
 }
+
+bool musicGateOn(const std::optional<std::string>& value) { return !(isNumber(value) && asNumber(value) == 0); }
 
 }  // namespace game
