@@ -38,8 +38,8 @@ std::optional<Size> pngSize(const std::string& path) {
                                                      0,    0,   0,   13,  'I',  'H',  'D',  'R'};
   if (!std::equal(kSignature.begin(), kSignature.end(), head.begin())) return std::nullopt;
   const auto word = [&](int at) {
-    return double(std::uint32_t(head[at]) << 24 | std::uint32_t(head[at + 1]) << 16 |
-                  std::uint32_t(head[at + 2]) << 8 | std::uint32_t(head[at + 3]));
+    return double(std::uint32_t(head[at]) << 24 | std::uint32_t(head[at + 1]) << 16 | std::uint32_t(head[at + 2]) << 8 |
+                  std::uint32_t(head[at + 3]));
   };
   return Size{word(16), word(20)};
 }

@@ -1,11 +1,11 @@
+#include "engine/assets.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include "engine/assets.h"
 
 namespace enginetest {
 namespace {

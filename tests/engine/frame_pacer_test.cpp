@@ -12,12 +12,12 @@ TEST(FramePacer, SleepsUntilTheFrameIsDueInOneGo) {
     std::int64_t elapsed, frame;
     std::uint32_t sleep;
   } cases[] = {
-      {0, 0, 34},           // the first frame is due at 33 333 us
-      {33'000, 0, 1},       // a part of a millisecond left is a whole one
-      {33'333, 0, 0},       // due
-      {50'000, 0, 0},       // late
-      {40'000, 1, 27},      // the second at 66 666 us
-      {1'000'000, 29, 0},   // frame 29 is due at one second
+      {0, 0, 34},          // the first frame is due at 33 333 us
+      {33'000, 0, 1},      // a part of a millisecond left is a whole one
+      {33'333, 0, 0},      // due
+      {50'000, 0, 0},      // late
+      {40'000, 1, 27},     // the second at 66 666 us
+      {1'000'000, 29, 0},  // frame 29 is due at one second
       {1'000'000, 30, 34},
   };
   for (const auto& c : cases) {

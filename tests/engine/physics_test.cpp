@@ -173,11 +173,11 @@ TEST_F(Physics, StoppedWorldDoesNotStep) {
 TEST_F(Physics, CrowdMembersPushEachOtherButReportOnlyOutsiders) {
   floor();
   const auto withFeet = [](int crowd) {
-    return BodyDef{.type = BodyType::Dynamic,
-                   .fixtures = {FixtureDef{}, FixtureDef{.corners = {{10, 0}, {10, 10}, {-10, 10}, {-10, 0}},
-                                                         .sensor = true}},
-                   .fixedRotation = true,
-                   .crowd = crowd};
+    return BodyDef{
+        .type = BodyType::Dynamic,
+        .fixtures = {FixtureDef{}, FixtureDef{.corners = {{10, 0}, {10, 10}, {-10, 10}, {-10, 0}}, .sensor = true}},
+        .fixedRotation = true,
+        .crowd = crowd};
   };
   auto low = box("low", 240, 270, {20, 20}, withFeet(1));
   auto high = box("high", 240, 245, {20, 20}, withFeet(1));
