@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 
@@ -25,9 +26,10 @@ bool timedFile(const std::string& arg, std::pair<Ms, std::string>& out) {
 }
 
 const char* kUsage =
-    "usage: tunnel-gunner [--headless] [--run-for MS] [--data-dir DIR] [--wallclock SECONDS]\n"
+    "usage: tunnel-gunner [--headless] [--fullscreen] [--run-for MS] [--data-dir DIR] [--wallclock SECONDS]\n"
     "                     [--start-scene NAME] [--input FILE] [--size WxH]\n"
-    "                     [--screenshot MS:FILE.png]... [--dump MS:FILE.json]... [--events FILE]";
+    "                     [--screenshot MS:FILE.png]... [--dump MS:FILE.json]... [--events FILE]\n"
+    "                     [--dump-on-signal FILE.json]";
 
 }  // namespace
 
@@ -45,6 +47,8 @@ bool parseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& out
     std::string v;
     if (a == "--headless") {
       out.headless = true;
+    } else if (a == "--fullscreen") {
+      out.fullscreen = true;
     } else if (a == "--run-for") {
       Ms ms = 0;
       if (!value(v)) return false;
@@ -76,6 +80,8 @@ bool parseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& out
       if (!value(v)) return false;
       if (!timedFile(v, shot)) return error = a + " wants MS:FILE, not '" + v + "'", false;
       (a == "--screenshot" ? out.screenshots : out.dumps).push_back(shot);
+    } else if (a == "--dump-on-signal") {
+      if (!value(out.signalDumpFile)) return false;
     } else if (a == "--events") {
       if (!value(out.eventsFile)) return false;
     } else if (a == "--help" || a == "-h") {
@@ -131,6 +137,20 @@ bool parseInputScript(const std::string& text, std::vector<ScriptedInput>& out, 
       else
         return bad("key phase must be down or up");
       ev.isKey = true;
+    } else if (kind == "resize") {
+      int w = 0, h = 0;
+      if (!(in >> w >> h) || w < 16 || h < 16 || w > 8192 || h > 8192) return bad("resize wants W H in pixels");
+      ev.isResize = true;
+      ev.x = w;
+      ev.y = h;
+    } else if (kind == "pad") {
+      std::string value;
+      if (!(in >> ev.key >> value)) return bad("pad wants CONTROL down|up|VALUE");
+      ev.isPad = true;
+      ev.padValue = value == "down" ? 1 : 0;
+      if (value != "down" && value != "up" && !(number(value, ev.padValue) && std::abs(ev.padValue) <= 1)) {
+        return bad("pad value must be down, up or a number from -1 to 1");
+      }
     } else {
       return bad("unknown event '" + kind + "'");
     }

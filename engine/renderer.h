@@ -6,6 +6,7 @@
 #include "display.h"
 #include "stage_frame.h"
 
+struct SDL_FRect;
 struct SDL_Renderer;
 struct SDL_Texture;
 
@@ -29,6 +30,7 @@ public:
 
 private:
   void drawObject(DisplayObject& obj, const StageFrame& frame);
+  void drawFocus(const SDL_FRect& button, double scale);
   struct Image {
     SDL_Texture* texture = nullptr;
     bool opaque = false;  // no alpha channel: drawn without blending when fully shown

@@ -1,4 +1,5 @@
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -119,7 +120,8 @@ class Driver : public ::testing::Test {
 protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::temp_directory_path() / "tg-engine-tests" / "driver" / info->name();
+    // One folder per process: builds of other checkouts run the same tests at the same time.
+    dir = fs::temp_directory_path() / "tg-engine-tests" / "driver" / (info->name() + ("-" + std::to_string(getpid())));
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -182,7 +184,8 @@ TEST_F(Driver, DumpsTheCurrentScenesNamedObjectsAndState) {
                 "100 touch began 240 160\n"),
             0);
   EXPECT_EQ(readFile(dir / "a.json"),
-            "{\"time\": 500, \"scene\": \"probe\", \"objects\": {\"mover\": {\"x\": 50, \"y\": 0, \"alpha\": 1, "
+            "{\"time\": 500, \"scene\": \"probe\", \"stage\": {\"L\": 0, \"T\": 0, \"R\": 480, \"B\": 320, "
+            "\"pixelWidth\": 960, \"pixelHeight\": 640}, \"objects\": {\"mover\": {\"x\": 50, \"y\": 0, \"alpha\": 1, "
             "\"xScale\": 1, \"yScale\": 1, \"rotation\": 0}}, \"state\": {\"touches\": 1, \"label\": \"say "
             "\\\"hi\\\"\"}}\n");
   EXPECT_NE(readFile(dir / "b.json").find("{\"time\": 66, "), std::string::npos)
