@@ -39,11 +39,14 @@ constexpr Stream kLeftStream{"leftMonsters", "frame-1.png", cx - 200, true};
 constexpr Stream kRightStream{"rightMonsters", "frame-2.png", cx + 200, false};
 
 // A dynamic body that never rotates: a solid box over the whole image and a
-// sensor over its lower half, each reporting its own contacts.
+// sensor over its lower half, each reporting its own contacts. The monsters
+// are one crowd: they jostle, but what one touches of another is nobody's
+// business.
 eng::BodyDef monsterBody() {
   eng::BodyDef def;
   def.type = eng::BodyType::Dynamic;
   def.fixedRotation = true;
+  def.crowd = kMonsterCrowd;
   def.fixtures[0].density = 1;
   def.fixtures[0].friction = 0;
   def.fixtures[0].bounce = 0;
