@@ -6,6 +6,7 @@
 #include "app/dbarea.h"
 #include "app/sfx.h"
 #include "engine/engine.h"
+#include "engine/replay.h"
 
 namespace game {
 
@@ -38,6 +39,10 @@ public:
 
 private:
   std::unique_ptr<Sfx> sfx_;
+
+public:
+  // Records every round; made last, so it goes first, with its round.
+  std::unique_ptr<eng::RoundRecorder> recorder;
 };
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "app/boot.h"
 
 #include "app/main.h"
+#include "app/round_replays.h"
 #include "app/transit.h"
 #include "battle/level.h"
 #include "menus/credits.h"
@@ -35,7 +36,9 @@ void registerScenes(eng::Engine& engine, const std::shared_ptr<App>& app) {
 void boot(eng::Engine& engine, const eng::LaunchOptions& options) {
   auto app = std::make_shared<App>(engine);
   registerScenes(engine, app);
+  if (options.replayFile.empty()) recordRounds(*app, options);
   startUp(*app, options);
+  if (app->recorder) app->recorder->watch(false);
 }
 
 }  // namespace game

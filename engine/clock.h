@@ -17,6 +17,12 @@ public:
   std::int64_t frame() const { return frame_; }
   static constexpr Ms frameTime(std::int64_t n) { return n * 1000 / kFramesPerSecond; }
   // Moves to the next frame and returns its time.
+  // Puts the clock on frame n, as if the frames before it had run (a replay
+  // takes up its round where it began).
+  void startAt(std::int64_t n) {
+    frame_ = n;
+    now_ = frameTime(n);
+  }
   Ms advance() {
     ++frame_;
     now_ = frameTime(frame_);

@@ -1,6 +1,7 @@
 #include "engine.h"
 
 #include "edges.h"
+#include "launch.h"
 
 namespace eng {
 
@@ -16,13 +17,35 @@ Engine::~Engine() = default;
 
 void Engine::frame(const std::function<void()>& deliverInput) {
   if (system.exitRequested()) return;
+  inFrame_ = true;
   clock.advance();
   if (deliverInput) deliverInput();
   controls.frame();
   timers.fireDue();
+  finishFrame();
+  inFrame_ = false;
+}
+
+void Engine::finishFrame() {
   tweens.update();
   physics.step(1000.0 / kFramesPerSecond);
   scenes.collect();
+  if (onFrameEnd) onFrameEnd();
+}
+
+void Engine::feed(const ScriptedInput& in) {
+  if (onFeed) onFeed(in);
+  if (in.isRelease) {
+    controls.releaseAll();
+  } else if (in.isResize) {
+    resize(int(in.x), int(in.y));
+  } else if (in.isPad) {
+    controls.pad(in.key, in.padValue);
+  } else if (in.isKey) {
+    controls.key(in.key, in.keyPhase);
+  } else {
+    input.touch(in.touchPhase, in.touchId, in.x, in.y);
+  }
 }
 
 void Engine::resize(int pixelWidth, int pixelHeight) {

@@ -20,6 +20,8 @@
 
 namespace eng {
 
+struct ScriptedInput;
+
 // The parts of the platform layer, wired together, and the frame.
 //
 // The order of work inside a frame is fixed, and this is the one place that
@@ -58,10 +60,21 @@ public:
   StageFrame stage;
   std::unique_ptr<Audio> audio;
   std::unique_ptr<GameServices> services;
+  // Watchers (the round recorder): each input fed, and the end of each frame.
+  // They outlive the scenes, whose game may hold the watcher.
+  std::function<void(const ScriptedInput&)> onFeed;
+  std::function<void()> onFrameEnd;
   Scenes scenes{*this};
 
   // Steps 1 to 5 of a frame; `deliverInput` is step 2.
   void frame(const std::function<void()>& deliverInput = {});
+  // Steps 3 to 5 without their timers: the rest of a frame in which a scene
+  // was entered (a replay enters its round there).
+  void finishFrame();
+  // A backend hands its input to the game through here, one event at a time:
+  // touches, keys, the controller, a resize, everything let go.
+  void feed(const ScriptedInput& input);
+  bool inFrame() const { return inFrame_; }
   // Runs frames until the clock reaches `ms` (or the application ends).
   void runUntil(Ms ms);
 
@@ -70,6 +83,9 @@ public:
   void resize(int pixelWidth, int pixelHeight);
   // Runs fn on the next frame, owned by the application (services' callbacks).
   void defer(std::function<void()> fn) { timers.after(0, 0, std::move(fn)); }
+
+private:
+  bool inFrame_ = false;
 };
 
 }  // namespace eng

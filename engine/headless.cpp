@@ -9,6 +9,7 @@
 #include "launch.h"
 #include "log.h"
 #include "renderer.h"
+#include "replay.h"
 
 namespace eng {
 
@@ -64,22 +65,30 @@ private:
 };
 
 void deliver(Engine& engine, OffscreenCamera* camera, const ScriptedInput& ev) {
-  if (ev.isResize) {
-    engine.resize(int(ev.x), int(ev.y));
-    if (camera) camera->resize(int(ev.x), int(ev.y));
-  } else if (ev.isPad) {
-    engine.controls.pad(ev.key, ev.padValue);
-  } else if (ev.isKey) {
-    engine.controls.key(ev.key, ev.keyPhase);
-  } else {
-    engine.input.touch(ev.touchPhase, ev.touchId, ev.x, ev.y);
-  }
+  engine.feed(ev);
+  if (ev.isResize && camera) camera->resize(int(ev.x), int(ev.y));
 }
 
 }  // namespace
 
-int runHeadless(const LaunchOptions& o, const Boot& boot) {
+int runReplayHeadless(const LaunchOptions& options, const Boot& boot) {
+  Replay replay;
+  if (!loadReplay(options.replayFile, replay)) return 2;
+  LaunchOptions run = replayLaunch(options, replay);
+  ScratchFolder scratch;
+  if (run.dataDir.empty()) run.dataDir = scratch.path();
+  return runHeadless(run, boot, &replay);
+}
+
+int runHeadless(const LaunchOptions& o, const Boot& boot) { return runHeadless(o, boot, nullptr); }
+
+int runHeadless(const LaunchOptions& o, const Boot& boot, const Replay* replay) {
   std::vector<ScriptedInput> script;
+  if (replay) {
+    std::string text, error;
+    for (const std::string& line : replay->input) text += line + "\n";
+    if (!parseInputScript(text, script, error)) return 2;  // checked when the replay was read
+  }
   if (!o.inputFile.empty()) {
     std::string text, error;
     if (!readFile(o.inputFile, text)) {
@@ -113,12 +122,14 @@ int runHeadless(const LaunchOptions& o, const Boot& boot) {
   std::unique_ptr<OffscreenCamera> camera;
   if (!shots.empty()) camera = std::make_unique<OffscreenCamera>(engine, o.width, o.height);
 
+  if (replay) enterReplay(engine, *replay);
   boot(engine, o);
   if (!o.startScene.empty() && !engine.scenes.has(o.startScene)) {
     std::fprintf(stderr, "tunnel-gunner: --start-scene: no scene named '%s'\n", o.startScene.c_str());
     return 2;
   }
   engine.system.dispatch(SystemEvent::ApplicationStart);
+  if (replay && replay->startedInFrame) engine.finishFrame();
 
   int status = 0;
   std::size_t nextInput = 0, nextShot = 0, nextDump = 0;
@@ -146,7 +157,8 @@ int runHeadless(const LaunchOptions& o, const Boot& boot) {
   };
 
   capture();
-  while (engine.clock.now() < end && !engine.system.exitRequested()) {
+  while ((replay ? engine.clock.frame() < replay->endFrame : engine.clock.now() < end) &&
+         !engine.system.exitRequested()) {
     engine.frame(input);
     capture();
   }
@@ -162,6 +174,13 @@ int runHeadless(const LaunchOptions& o, const Boot& boot) {
       std::fprintf(stderr, "tunnel-gunner: cannot write %s\n", o.eventsFile.c_str());
       status = 1;
     }
+  }
+  if (replay) {
+    const std::optional<RoundOutcome> outcome = readOutcome(engine);
+    const bool same = outcome && *outcome == replay->outcome;
+    std::printf("%s: %s\n", outcome ? describe(*outcome).c_str() : "no round",
+                same ? "matches the recorded round" : ("the recorded round was " + describe(replay->outcome)).c_str());
+    if (!same) status = 1;
   }
   return status;
 }

@@ -39,7 +39,7 @@ const char* kUsage =
     "usage: tunnel-gunner [--headless] [--fullscreen] [--run-for MS] [--data-dir DIR] [--wallclock SECONDS]\n"
     "                     [--start-scene NAME] [--input FILE] [--size WxH]\n"
     "                     [--screenshot MS:FILE.png]... [--dump MS:FILE.json]... [--events FILE]\n"
-    "                     [--dump-on-signal FILE.json]";
+    "                     [--dump-on-signal FILE.json] [--record FILE] [--replay FILE]";
 
 }  // namespace
 
@@ -92,6 +92,10 @@ bool parseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& out
       (a == "--screenshot" ? out.screenshots : out.dumps).push_back(shot);
     } else if (a == "--dump-on-signal") {
       if (!value(out.signalDumpFile)) return false;
+    } else if (a == "--record") {
+      if (!value(out.recordFile)) return false;
+    } else if (a == "--replay") {
+      if (!value(out.replayFile)) return false;
     } else if (a == "--events") {
       if (!value(out.eventsFile)) return false;
     } else if (a == "--help" || a == "-h") {
@@ -153,6 +157,8 @@ bool parseInputScript(const std::string& text, std::vector<ScriptedInput>& out, 
       ev.isResize = true;
       ev.x = w;
       ev.y = h;
+    } else if (kind == "release") {
+      ev.isRelease = true;
     } else if (kind == "pad") {
       std::string value;
       if (!(in >> ev.key >> value)) return bad("pad wants CONTROL down|up|VALUE");
@@ -178,6 +184,9 @@ int launch(int argc, char** argv, const Boot& boot) {
   if (!parseLaunchOptions(args, options, error)) {
     std::fprintf(stderr, "tunnel-gunner: %s\n", error.c_str());
     return 2;
+  }
+  if (!options.replayFile.empty()) {
+    return options.headless ? runReplayHeadless(options, boot) : runReplayWindow(options, boot);
   }
   return options.headless ? runHeadless(options, boot) : runWindow(options, boot);
 }

@@ -26,6 +26,8 @@ struct LaunchOptions {
   std::vector<std::pair<Ms, std::string>> dumps;
   std::string eventsFile;
   std::string signalDumpFile;  // the window writes a dump here on SIGUSR1
+  std::string recordFile;      // the round's replay goes here
+  std::string replayFile;      // plays this replay instead of the game
 };
 
 // Parses the arguments after the program name; on failure returns false and
@@ -40,7 +42,8 @@ struct ScriptedInput {
   bool isKey = false;
   bool isPad = false;  // a controller's control, named in `key`, at `padValue`
   double padValue = 0;
-  bool isResize = false;  // the screen becomes `x` by `y` pixels
+  bool isResize = false;   // the screen becomes `x` by `y` pixels
+  bool isRelease = false;  // everything held is let go ("release")
   TouchPhase touchPhase = TouchPhase::Began;
   int touchId = 0;
   double x = 0, y = 0;
@@ -58,6 +61,10 @@ int launch(int argc, char** argv, const Boot& boot);
 // The backends.
 int runHeadless(const LaunchOptions& options, const Boot& boot);
 int runWindow(const LaunchOptions& options, const Boot& boot);
+int runReplayHeadless(const LaunchOptions& options, const Boot& boot);
+struct Replay;
+int runHeadless(const LaunchOptions& options, const Boot& boot, const Replay* replay);
+int runReplayWindow(const LaunchOptions& options, const Boot& boot);
 
 // The headless driver's dump of the current scene, as JSON.
 std::string dumpJson(Engine& engine);

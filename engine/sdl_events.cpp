@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine.h"
+#include "launch.h"
 
 namespace eng {
 
@@ -115,7 +116,7 @@ void SdlEvents::mouse(const SDL_Event& e) {
                            : e.type == SDL_MOUSEBUTTONUP ? TouchPhase::Ended
                                                          : TouchPhase::Moved;
   mouseDown_ = e.type == SDL_MOUSEBUTTONDOWN || (motion && mouseDown_);
-  engine_.input.touch(phase, 0, p.x, p.y);
+  engine_.feed({.touchPhase = phase, .touchId = 0, .x = p.x, .y = p.y});
 }
 
 void SdlEvents::finger(const SDL_Event& e) {
@@ -126,7 +127,7 @@ void SdlEvents::finger(const SDL_Event& e) {
                            : e.type == SDL_FINGERUP ? TouchPhase::Ended
                                                     : TouchPhase::Moved;
   // Touch 0 is the mouse; fingers count from 1.
-  engine_.input.touch(phase, 1 + int(e.tfinger.fingerId & 0xffff), p.x, p.y);
+  engine_.feed({.touchPhase = phase, .touchId = 1 + int(e.tfinger.fingerId & 0xffff), .x = p.x, .y = p.y});
 }
 
 // F11 and Alt+Enter belong to the window, not to the game.
@@ -140,7 +141,9 @@ bool SdlEvents::windowKey(const SDL_Event& e) {
 
 void SdlEvents::key(const SDL_Event& e) {
   if (windowKey(e) || e.key.repeat) return;
-  engine_.controls.key(keyName(e.key.keysym.sym), e.type == SDL_KEYDOWN ? KeyPhase::Down : KeyPhase::Up);
+  engine_.feed({.isKey = true,
+                .key = keyName(e.key.keysym.sym),
+                .keyPhase = e.type == SDL_KEYDOWN ? KeyPhase::Down : KeyPhase::Up});
 }
 
 void SdlEvents::controller(const SDL_Event& e) {
@@ -156,18 +159,18 @@ void SdlEvents::controller(const SDL_Event& e) {
         controllers_.erase(it);
       }
       // The knob stays where it was and the fire button is let go.
-      engine_.controls.releaseAll();
+      engine_.feed({.isRelease = true});
       break;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
       if (const char* name = buttonName(e.cbutton.button)) {
-        engine_.controls.pad(name, e.type == SDL_CONTROLLERBUTTONDOWN ? 1 : 0);
+        pad(name, e.type == SDL_CONTROLLERBUTTONDOWN ? 1 : 0);
       }
       break;
     case SDL_CONTROLLERAXISMOTION:
-      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) engine_.controls.pad("leftx", e.caxis.value / 32767.0);
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) pad("leftx", e.caxis.value / 32767.0);
       if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) {
-        engine_.controls.pad("righttrigger", e.caxis.value / 32767.0);
+        pad("righttrigger", e.caxis.value / 32767.0);
       }
       break;
     default:
@@ -191,7 +194,7 @@ void SdlEvents::window(const SDL_WindowEvent& e) {
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       // Keys held as the keyboard goes elsewhere would never come up here.
-      engine_.controls.releaseAll();
+      engine_.feed({.isRelease = true});
       setState(minimised_, false);
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -228,7 +231,13 @@ void SdlEvents::toggleFullscreen() {
 void SdlEvents::fitStage() {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
-  if (w != engine_.stage.pixelWidth || h != engine_.stage.pixelHeight) engine_.resize(w, h);
+  if (w != engine_.stage.pixelWidth || h != engine_.stage.pixelHeight) {
+    engine_.feed({.isResize = true, .x = double(w), .y = double(h)});
+  }
+}
+
+void SdlEvents::pad(const char* control, double value) {
+  engine_.feed({.isPad = true, .padValue = value, .key = control});
 }
 
 }  // namespace eng

@@ -38,6 +38,7 @@ private:
   bool windowKey(const SDL_Event& e);
   void key(const SDL_Event& e);
   void controller(const SDL_Event& e);
+  void pad(const char* control, double value);
   void window(const SDL_WindowEvent& e);
   void setState(bool minimised, bool focused);
 

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 
 #include "engine.h"
@@ -10,6 +11,7 @@
 #include "launch.h"
 #include "log.h"
 #include "renderer.h"
+#include "replay.h"
 #include "sdl_events.h"
 #include "window_session.h"
 
@@ -156,7 +158,9 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
     eo.pixelHeight = ph;
     auto session = std::make_unique<WindowSession>(window, sdl, eo);
     Engine& engine = session->engine;
-    if (o.wallclock) engine.wallClock.makeVirtual(*o.wallclock);
+    // The wall clock runs with the game's own clock from the real time at
+    // start, so a round recorded here plays back the same.
+    engine.wallClock.makeVirtual(o.wallclock.value_or(static_cast<long long>(std::time(nullptr))));
     if (!o.dataDir.empty()) engine.system.setDocumentsFolder(o.dataDir);
     setIcon(window, engine.assets);
 #ifdef __EMSCRIPTEN__
@@ -203,3 +207,131 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
 }
 
 }  // namespace eng
+
+#ifndef __EMSCRIPTEN__
+namespace eng {
+
+namespace {
+
+// Watching a replay: Space or P pauses, 1, 2 and 4 set the speed, Escape
+// leaves. The window keeps the recorded screen's size.
+struct PlaybackKeys {
+  bool paused = false, leave = false;
+  int speed = 1;
+  void handle(const SDL_Event& e) {
+    if (e.type == SDL_QUIT) leave = true;
+    if (e.type != SDL_KEYDOWN || e.key.repeat) return;
+    switch (e.key.keysym.sym) {
+      case SDLK_ESCAPE:
+      case SDLK_AC_BACK:
+        leave = true;
+        break;
+      case SDLK_SPACE:
+      case SDLK_p:
+        paused = !paused;
+        break;
+      case SDLK_1:
+      case SDLK_KP_1:
+        speed = 1;
+        break;
+      case SDLK_2:
+      case SDLK_KP_2:
+        speed = 2;
+        break;
+      case SDLK_4:
+      case SDLK_KP_4:
+        speed = 4;
+        break;
+      default:
+        break;
+    }
+  }
+};
+
+}  // namespace
+
+int runReplayWindow(const LaunchOptions& options, const Boot& boot) {
+  Replay replay;
+  if (!loadReplay(options.replayFile, replay)) return 2;
+  if (!haveDisplay()) {
+    std::fprintf(stderr, "tunnel-gunner: no display found to watch the replay in; try --headless --replay %s\n",
+                 options.replayFile.c_str());
+    return 1;
+  }
+  LaunchOptions o = replayLaunch(options, replay);
+  ScratchFolder scratch;
+  if (o.dataDir.empty()) o.dataDir = scratch.path();
+  std::vector<ScriptedInput> lines;
+  {
+    std::string text, error;
+    for (const std::string& line : replay.input) text += line + "\n";
+    parseInputScript(text, lines, error);  // checked when the replay was read
+  }
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::fprintf(stderr, "tunnel-gunner: cannot open the display: %s\n", SDL_GetError());
+    return 1;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  SDL_Window* window =
+      SDL_CreateWindow("Tunnel Gunner - replay", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, 0);
+  SDL_Renderer* sdl = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+  if (window && !sdl) sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!sdl) {
+    std::fprintf(stderr, "tunnel-gunner: cannot open a window: %s\n", SDL_GetError());
+    if (window) SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 1;
+  }
+  {
+    Engine::Options eo;
+    eo.pixelWidth = o.width;
+    eo.pixelHeight = o.height;
+    auto session = std::make_unique<WindowSession>(window, sdl, eo);
+    Engine& engine = session->engine;
+    if (!o.dataDir.empty()) engine.system.setDocumentsFolder(o.dataDir);
+    enterReplay(engine, replay);
+    boot(engine, o);
+    engine.system.dispatch(SystemEvent::ApplicationStart);
+    if (replay.startedInFrame) engine.finishFrame();
+
+    PlaybackKeys keys;
+    std::size_t next = 0;
+    bool told = false;
+    const Uint64 freq = SDL_GetPerformanceFrequency(), start = SDL_GetPerformanceCounter();
+    for (std::int64_t tick = 1; !keys.leave && !engine.system.exitRequested(); ++tick) {
+      SDL_Event e;
+      while (SDL_PollEvent(&e)) keys.handle(e);
+      for (int i = 0; i < keys.speed && !keys.paused && engine.clock.frame() < replay.endFrame; ++i) {
+        engine.frame([&] {
+          const Ms now = engine.clock.now();
+          for (; next < lines.size() && lines[next].time <= now; ++next) {
+            engine.feed(lines[next]);
+            if (lines[next].isResize) SDL_SetWindowSize(window, int(lines[next].x), int(lines[next].y));
+          }
+        });
+      }
+      if (engine.clock.frame() >= replay.endFrame && !told) {
+        told = true;
+        const std::optional<RoundOutcome> outcome = readOutcome(engine);
+        std::printf("replay over: %s\n", outcome ? describe(*outcome).c_str() : "no round");
+        std::fflush(stdout);
+      }
+      session->draw();
+      const std::int64_t due = tick * 1'000'000 / kFramesPerSecond;
+      const std::int64_t at = std::int64_t((SDL_GetPerformanceCounter() - start) * 1'000'000 / freq);
+      if (due > at) SDL_Delay(Uint32((due - at) / 1000));
+    }
+  }
+  SDL_Quit();
+  return 0;
+}
+
+}  // namespace eng
+#else
+namespace eng {
+int runReplayWindow(const LaunchOptions&, const Boot&) {
+  std::fprintf(stderr, "tunnel-gunner: replays are watched on the desktop\n");
+  return 2;
+}
+}  // namespace eng
+#endif
