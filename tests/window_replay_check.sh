@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# A round played in the real window with real X input, recorded, then played
+# back headless: the replay must reach the very outcome the window reached.
+#   xvfb-run -a tests/window_replay_check.sh GAME WORKDIR
+# The round is entered from the menu, played with held keys, a mouse drag on
+# the knob and a resize; the window ends itself at 45 s of game time. Every
+# wait polls with a generous timeout, so a loaded machine only makes it slower.
+set -euo pipefail
+game=$1
+work=$2
+rm -rf "$work"
+mkdir -p "$work"
+
+# A save that has seen a battle level, so the poster leads to the menu.
+"$game" --headless --start-scene level1 --run-for 500 --data-dir "$work/save" >/dev/null
+
+SDL_AUDIODRIVER=dummy "$game" --data-dir "$work/save" --size 960x640 --dump-on-signal "$work/dump.json" \
+  --record "$work/window.replay" --run-for 45000 >"$work/game.log" 2>&1 &
+pid=$!
+trap 'kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; true' EXIT
+
+fail() {
+  echo "window replay test: $*" >&2
+  tail -5 "$work/game.log" >&2
+  exit 1
+}
+dump() {
+  rm -f "$work/dump.json"
+  kill -USR1 "$pid" || fail "the game is gone"
+  for _ in $(seq 300); do
+    [ -f "$work/dump.json" ] && return 0
+    sleep 0.1
+  done
+  fail "no dump after 30 s"
+}
+field() { grep -o "\"$1\": [^,}]*" "$work/dump.json" | head -1 | sed 's/^[^:]*: //; s/"//g'; }
+at() { grep -o "\"$1\": {\"x\": [^,]*, \"y\": [^,]*" "$work/dump.json" | sed 's/.*"x": \([^,]*\), "y": \(.*\)/\1 \2/'; }
+waitfor() {
+  local what=$1 end=$((SECONDS + $2))
+  shift 2
+  while dump && ! "$@"; do
+    [ "$SECONDS" -lt "$end" ] || fail "timed out waiting for $what"
+    sleep 0.2
+  done
+}
+scene_is() { [ "$(field scene)" = "$1" ]; }
+time_past() { [ "$(field time)" -ge "$1" ]; }
+
+wid=$(timeout 60 xdotool search --sync --onlyvisible --name "Tunnel Gunner" | head -1)
+[ -n "$wid" ] || fail "no window"
+timeout 20 xdotool windowfocus --sync "$wid" || xdotool windowfocus "$wid"
+
+waitfor "the menu" 60 scene_is menu
+xdotool key --delay 150 Return
+xdotool key --delay 150 Return
+waitfor "level1" 60 scene_is level1
+start=$(field time)
+waitfor "the round's start" 60 time_past $((start + 4500))
+
+# Fire, and sweep the aim with the keys.
+xdotool keydown space
+xdotool keydown Left
+sleep 0.6
+xdotool keyup Left
+sleep 3
+xdotool keydown Right
+sleep 1
+xdotool keyup Right
+sleep 2
+xdotool keyup space
+
+# The mouse drags the knob (960 x 640 pixels: two pixels a content unit).
+dump
+read -r kx ky <<<"$(at aimKnob)"
+px=$(awk -v x="$kx" 'BEGIN { printf "%d", x * 2 }')
+py=$(awk -v y="$ky" 'BEGIN { printf "%d", y * 2 }')
+xdotool mousemove --window "$wid" "$px" "$py"
+xdotool mousedown 1
+for step in $(seq 1 20); do
+  xdotool mousemove --window "$wid" $((px - step * 6)) "$py"
+  sleep 0.03
+done
+xdotool mouseup 1
+xdotool keydown space
+sleep 2
+xdotool windowsize "$wid" 1200 500
+sleep 2
+xdotool keyup space
+
+# The window ends at 45 s of game time and writes the replay.
+for _ in $(seq 600); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.5
+done
+kill -0 "$pid" 2>/dev/null && fail "the window did not end"
+wait "$pid" || fail "the window failed"
+trap - EXIT
+[ -s "$work/window.replay" ] || fail "no replay written"
+grep -q '^start [0-9]* frame$' "$work/window.replay" || fail "the round did not start inside a frame"
+grep -q ' touch moved ' "$work/window.replay" || fail "no mouse drag recorded"
+grep -q ' resize 1200 500$' "$work/window.replay" || fail "no resize recorded"
+grep -q ' key space down$' "$work/window.replay" || fail "no key recorded"
+
+result=$("$game" --headless --replay "$work/window.replay" 2>&1) || fail "the replay went otherwise: $(tail -1 <<<"$result")"
+echo "replayed: $(tail -1 <<<"$result")"
