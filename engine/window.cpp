@@ -293,12 +293,14 @@ int runReplayWindow(const LaunchOptions& options, const Boot& boot) {
     boot(engine, o);
     engine.system.dispatch(SystemEvent::ApplicationStart);
     if (replay.startedInFrame) engine.finishFrame();
+    if (!o.signalDumpFile.empty()) std::signal(SIGUSR1, askForDump);
 
     PlaybackKeys keys;
     std::size_t next = 0;
     bool told = false;
     const Uint64 freq = SDL_GetPerformanceFrequency(), start = SDL_GetPerformanceCounter();
     for (std::int64_t tick = 1; !keys.leave && !engine.system.exitRequested(); ++tick) {
+      dumpIfAsked(engine, o.signalDumpFile);
       SDL_Event e;
       while (SDL_PollEvent(&e)) keys.handle(e);
       for (int i = 0; i < keys.speed && !keys.paused && engine.clock.frame() < replay.endFrame; ++i) {

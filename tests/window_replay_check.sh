@@ -103,3 +103,38 @@ grep -q ' key space down$' "$work/window.replay" || fail "no key recorded"
 
 result=$("$game" --headless --replay "$work/window.replay" 2>&1) || fail "the replay went otherwise: $(tail -1 <<<"$result")"
 echo "replayed: $(tail -1 <<<"$result")"
+
+# Watching it in the window: 4x runs faster than 1x, Space pauses, Escape leaves.
+SDL_AUDIODRIVER=dummy "$game" --replay "$work/window.replay" --dump-on-signal "$work/dump.json" \
+  >"$work/watch.log" 2>&1 &
+pid=$!
+trap 'kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; true' EXIT
+wid=$(timeout 60 xdotool search --sync --onlyvisible --name "Tunnel Gunner - replay" | head -1)
+[ -n "$wid" ] || fail "no replay window"
+timeout 20 xdotool windowfocus --sync "$wid" || xdotool windowfocus "$wid"
+waitfor "the replayed round" 60 scene_is level1
+# Game time gone by over 2 s of wall time.
+progress() {
+  dump
+  local t0
+  t0=$(field time)
+  sleep 2
+  dump
+  echo $(($(field time) - t0))
+}
+one=$(progress)
+xdotool key 4
+four=$(progress)
+[ "$four" -gt $((one * 2)) ] || fail "4x ran $four ms in 2 s, 1x $one ms"
+xdotool key space
+sleep 0.5
+[ "$(progress)" = 0 ] || fail "the paused replay went on"
+xdotool key Escape
+for _ in $(seq 120); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.5
+done
+kill -0 "$pid" 2>/dev/null && fail "Escape did not leave the replay"
+wait "$pid" || fail "the replay window failed"
+trap - EXIT
+echo "watched: 1x $one ms, 4x $four ms in 2 s"
