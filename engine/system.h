@@ -24,6 +24,9 @@ public:
   void exit();
   bool exitRequested() const { return exit_; }
   std::function<void()> onExit;
+  // Opens a replay to watch; the window backend plays it in a window of its
+  // own. Unset where there is nothing to watch it in.
+  std::function<void(const std::string& file)> watchReplay;
 
   // $XDG_DATA_HOME/tunnel-gunner or ~/.local/share/tunnel-gunner unless set;
   // created if missing. Whoever writes there finds out whether it is usable.

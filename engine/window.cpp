@@ -1,4 +1,6 @@
 #include <SDL.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <csignal>
 #include <cstdio>
@@ -44,6 +46,23 @@ void dumpIfAsked(Engine& engine, const std::string& file) {
     out << dumpJson(engine) << "\n";
   }
   std::rename(partial.c_str(), file.c_str());
+}
+#endif
+
+#ifndef __EMSCRIPTEN__
+// A replay plays in a window of its own: this very program, started again
+// with --replay (no shell in between). The window that asked waits behind it.
+void watchInWindow(const std::string& file) {
+  static pid_t watcher = 0;
+  if (watcher > 0 && waitpid(watcher, nullptr, WNOHANG) == 0) return;  // one at a time
+  std::string program = "tunnel-gunner", flag = "--replay", path = file;
+  char* argv[] = {program.data(), flag.data(), path.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, environ) == 0) {
+    watcher = pid;
+  } else {
+    log("replay: cannot start a window to watch " + file);
+  }
 }
 #endif
 
@@ -165,6 +184,8 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
     setIcon(window, engine.assets);
 #ifdef __EMSCRIPTEN__
     useBrowserStorage(engine);
+#else
+    engine.system.watchReplay = watchInWindow;
 #endif
     boot(engine, o);
     if (!o.startScene.empty() && !engine.scenes.has(o.startScene)) {

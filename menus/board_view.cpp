@@ -38,7 +38,8 @@ eng::Obj rect(eng::Scene& scene, eng::Size size, eng::Color fill, double x, doub
 }
 
 // Columns of a row, as centres from the panel's centre.
-constexpr double kRankX = -94, kAliasX = -48, kTimeX = 18, kDateX = 72;
+constexpr double kRankX = -94, kAliasX = -48, kTimeX = 18, kDateX = 72, kPlayX = 102;
+constexpr double kPlayMark = 16;
 
 void drawRow(eng::Scene& scene, const eng::BoardEntry& e, int rank, bool latest, double y, eng::DisplayObject* panel) {
   if (latest) rect(scene, {kPanelWidth - 12, kRowHeight - 2}, kLatestRow, 0, y, panel);
@@ -49,7 +50,23 @@ void drawRow(eng::Scene& scene, const eng::BoardEntry& e, int rank, bool latest,
   text(scene, boardDate(e.when), 12, c, kDateX, y, panel);
 }
 
-void drawBoard(eng::Scene& scene, eng::ScoreStore& scores, const Board& b, double y, eng::DisplayObject* view) {
+// The play mark of an entry whose replay was kept.
+void drawPlayMark(eng::Scene& scene, const std::string& file, const BoardReplays& replays, int rank, double y,
+                  eng::DisplayObject* panel) {
+  auto watch = replays.watch;
+  eng::Obj mark = scene.button(
+      "ContinueButton.png", "ContinueOverButton.png", {kPlayMark, kPlayMark},
+      [watch, file] {
+        if (watch) watch(file);
+      },
+      panel);
+  mark->name = std::string(panel->name) + " play " + std::to_string(rank);
+  mark->x = kPlayX;
+  mark->y = y;
+}
+
+void drawBoard(eng::Scene& scene, eng::ScoreStore& scores, const Board& b, double y, eng::DisplayObject* view,
+               const BoardReplays& replays) {
   eng::Obj panel = scene.group(view);
   panel->name = std::string("board ") + b.heading;
   panel->x = eng::StageFrame::cx + b.dx;
@@ -65,8 +82,11 @@ void drawBoard(eng::Scene& scene, eng::ScoreStore& scores, const Board& b, doubl
   }
   const long long latest = scores.latest(b.id);
   for (int i = 0; i < static_cast<int>(best.size()); ++i) {
-    drawRow(scene, best[std::size_t(i)], i + 1, best[std::size_t(i)].id == latest, top + 48 + i * kRowHeight,
-            panel.get());
+    const eng::BoardEntry& e = best[std::size_t(i)];
+    const double rowY = top + 48 + i * kRowHeight;
+    drawRow(scene, e, i + 1, e.id == latest, rowY, panel.get());
+    const std::string file = replays.replayOf ? replays.replayOf(b.id, e.id) : "";
+    if (!file.empty()) drawPlayMark(scene, file, replays, i + 1, rowY, panel.get());
   }
 }
 
@@ -86,7 +106,8 @@ std::string boardDate(long long second) {
   return std::to_string(tm.tm_mday) + " " + kMonths[std::size_t(tm.tm_mon)] + " " + std::to_string(tm.tm_year + 1900);
 }
 
-eng::Obj drawBoardView(eng::Scene& scene, eng::ScoreStore& scores, std::function<void()> back) {
+eng::Obj drawBoardView(eng::Scene& scene, eng::ScoreStore& scores, std::function<void()> back,
+                       const BoardReplays& replays) {
   const eng::StageFrame& f = scene.engine().stage;
   eng::Obj view = scene.group();
   view->name = "boardView";
@@ -94,7 +115,7 @@ eng::Obj drawBoardView(eng::Scene& scene, eng::ScoreStore& scores, std::function
   text(scene, "Best times", 26, kWhite, eng::StageFrame::cx, f.T + 24, view.get());
   const double y = f.T + 42 + (kPanelHeight + 4) / 2;
   const Board boards[] = {{"Easy", battle::kEasy.leaderboardId, -116}, {"Hard", battle::kHard.leaderboardId, 116}};
-  for (const Board& b : boards) drawBoard(scene, scores, b, y, view.get());
+  for (const Board& b : boards) drawBoard(scene, scores, b, y, view.get(), replays);
   eng::Obj button = scene.button("menuButton.png", "menuButtonOver.png", {40, 41}, std::move(back), view.get());
   button->name = "boardBackButton";
   button->x = f.L + 30;

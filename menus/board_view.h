@@ -10,7 +10,15 @@ namespace game {
 // the LeaderBoard scene: for Easy and Hard the ten best times (lowest first)
 // with the date each was set and the player's alias, the latest round in
 // gold, "No round won yet" on an empty board, and an on-screen back button.
-eng::Obj drawBoardView(eng::Scene& scene, eng::ScoreStore& scores, std::function<void()> back);
+// An entry whose round's replay was kept has a play mark beside it: `replayOf`
+// names the file for a board's entry ("" for none), and a tap on the mark
+// hands it to `watch`.
+struct BoardReplays {
+  std::function<std::string(const std::string& board, long long entryId)> replayOf;
+  std::function<void(const std::string& file)> watch;
+};
+eng::Obj drawBoardView(eng::Scene& scene, eng::ScoreStore& scores, std::function<void()> back,
+                       const BoardReplays& replays = {});
 
 // A round's time in seconds as the board shows it: "m:ss".
 std::string boardTime(long long seconds);

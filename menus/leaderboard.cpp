@@ -1,7 +1,11 @@
 #include "menus/leaderboard.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "app/app.h"
 #include "app/back_key.h"
+#include "app/round_replays.h"
 #include "app/routes.h"
 #include "engine/log.h"
 #include "menus/board_view.h"
@@ -58,7 +62,25 @@ private:
   // button that leads back as the back key does.
   void openView() {
     if (view_ || !keys_.active()) return;
-    view_ = drawBoardView(scene_, local_->scores(), [this] { backButton(); });
+    eng::Engine& engine = scene_.engine();
+    BoardReplays replays;
+    replays.replayOf = [folder = engine.system.documentsFolder()](const std::string& board, long long id) {
+      std::error_code ec;
+      std::string file = entryReplayFile(folder, board, id);
+      return std::filesystem::is_regular_file(file, ec) ? file : std::string();
+    };
+    replays.watch = [this](const std::string& file) { watchReplay(file); };
+    view_ = drawBoardView(
+        scene_, local_->scores(), [this] { backButton(); }, replays);
+  }
+
+  // The round plays in a window of its own; this one waits behind it.
+  void watchReplay(const std::string& file) {
+    if (leaving_ || !keys_.active()) return;
+    eng::Engine& engine = scene_.engine();
+    engine.audio->play(app_.sfx()["ButtonTap"], false);
+    engine.events.add("watch replay " + file);
+    if (engine.system.watchReplay) engine.system.watchReplay(file);
   }
 
   void backButton() {

@@ -172,3 +172,25 @@ TEST_F(ReplayTest, RefusesWhatIsNotAWholeReplay) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without --record the round is kept in the save folder, and a won one
+// beside its leaderboard entry too: the very round recorded above.
+TEST_F(ReplayTest, AWonRoundIsKeptAsTheLastRoundAndWithItsEntry) {
+  ASSERT_EQ(recording_->status, 0) << recording_->err;
+  const fs::path save = dir() / "save-c";
+  fs::create_directories(save);
+  const GameRun r = game("--headless --start-scene level1 --run-for 180000 --data-dir " + save.string() + " --input " +
+                             (dir() / "good.txt").string(),
+                         dir());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string recorded = read(dir() / "good.replay");
+  EXPECT_EQ(read(save / "last-round.replay"), recorded);
+  std::vector<fs::path> kept;
+  for (const auto& entry : fs::directory_iterator(save / "replays")) kept.push_back(entry.path());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(read(kept[0]), recorded);
+}
+
+}  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "app/round_replays.h"
+#include "battle/profile.h"
 #include "menus_fixture.h"
 
 namespace menutest {
@@ -77,6 +81,41 @@ TEST_F(Menus, TheViewClosesWithTheSceneAndDoesNotOpenAfterIt) {
   services->showLeaderboards("AllTime");  // a late request finds no view to open
   runFor(100);
   EXPECT_EQ(scene(), "menu");
+}
+
+}  // namespace
+}  // namespace menutest
+
+namespace menutest {
+namespace {
+
+// A won round whose replay was kept has a play mark; a tap on it opens that
+// replay to watch. An entry without one has no mark.
+TEST_F(Menus, AnEntryWithAKeptReplayCanBeWatched) {
+  eng::ScoreStore& scores = services->scores();
+  const std::string board = game::battle::kEasy.leaderboardId;
+  scores.add(board, 170, kDay, "Ace");
+  const long long kept = scores.latest(board);
+  scores.add(board, 180, kDay, "Ace");
+  const std::string file = game::entryReplayFile(saveDir.string(), board, kept);
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+  std::ofstream(file) << "a kept round\n";
+  std::vector<std::string> watched;
+  engine->system.watchReplay = [&watched](const std::string& f) { watched.push_back(f); };
+
+  tap("leaderboardButton");
+  runFor(600);
+  const eng::DisplayObject* easy = obj("board Easy");
+  const eng::DisplayObject* mark = obj("board Easy play 1");
+  ASSERT_NE(easy, nullptr);
+  ASSERT_NE(mark, nullptr);
+  EXPECT_EQ(obj("board Easy play 2"), nullptr) << "the second entry kept no replay";
+  const double x = easy->x + mark->x, y = easy->y + mark->y;
+  engine->frame([&] { engine->input.touch(eng::TouchPhase::Began, 0, x, y); });
+  engine->frame([&] { engine->input.touch(eng::TouchPhase::Ended, 0, x, y); });
+  EXPECT_EQ(watched, std::vector<std::string>{file});
+  EXPECT_EQ(count("watch replay " + file), 1);
+  EXPECT_EQ(scene(), "LeaderBoard");
 }
 
 }  // namespace
