@@ -218,7 +218,7 @@ RoundRecorder::~RoundRecorder() {
 void RoundRecorder::watch(bool inFrame) {
   const std::string& current = engine_.scenes.current();
   const Scene* scene = roundScenes_.count(current) ? engine_.scenes.scene(current) : nullptr;
-  if (round_ && scene != roundScene_) finish();
+  if (round_ && (!scene || scene->id() != roundScene_)) finish();
   if (!round_ && scene) {
     pending_.clear();  // what came before the round
     Replay r;
@@ -230,7 +230,7 @@ void RoundRecorder::watch(bool inFrame) {
     r.startedInFrame = inFrame;
     r.endFrame = r.startFrame;
     round_ = std::move(r);
-    roundScene_ = scene;
+    roundScene_ = scene->id();
   }
   if (!round_) {
     pending_.clear();
@@ -246,7 +246,7 @@ void RoundRecorder::finish() {
   if (!round_) return;
   Replay r = std::move(*round_);
   round_.reset();
-  roundScene_ = nullptr;
+  roundScene_ = -1;
   if (done_) done_(r);
 }
 

@@ -69,7 +69,7 @@ private:
   std::set<std::string> roundScenes_;
   std::function<void(const Replay&)> done_;
   std::optional<Replay> round_;
-  const void* roundScene_ = nullptr;  // the scene instance of the round
+  long long roundScene_ = -1;         // the id of the round's scene instance
   std::vector<std::string> pending_;  // this frame's input, not yet kept
 };
 
