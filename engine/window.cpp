@@ -155,6 +155,7 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
     Engine::Options eo;
     eo.pixelWidth = pw;
     eo.pixelHeight = ph;
+    eo.keepEvents = false;  // the window has no --events to write them to
     Engine engine(eo);
     if (o.wallclock) engine.wallClock.makeVirtual(*o.wallclock);
     if (!o.dataDir.empty()) engine.system.setDocumentsFolder(o.dataDir);
