@@ -163,7 +163,7 @@ void BuildResultObjects(Level& lv) {
 
 void ShowBestTime(Level& lv) {
   if (!lv.result.bestTimeText) return;
-  lv.engine.display.setText(*lv.result.bestTimeText, lv.bestTime.value_or("0") + " Sec");
+  lv.engine.display.setText(*lv.result.bestTimeText, shownBestTime(lv.bestTime) + " Sec");
 }
 
 void WinSequence(Level& lv) {
