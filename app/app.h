@@ -32,6 +32,7 @@ public:
   std::optional<std::string> dblock;
   std::optional<std::string> tourggt = std::string("2");
   bool rowRead = false;
+  std::optional<std::string> musicgate;  // the sound switch, "0" off
 
   std::string alias;  // from the game service's sign-in; nothing reads it
 

@@ -200,6 +200,10 @@ void DbArea::storeBestTime(long long clockSeconds) {
   exec("UPDATE savedata SET besttime = '" + finalTime(clockSeconds) + "' WHERE id =1;");
 }
 
+void DbArea::storeMusicGate(bool on) {
+  exec(std::string("UPDATE savedata SET musicgate = '") + (on ? "1" : "0") + "' WHERE id =1;");
+}
+
 bool DbArea::recordWin(long long clockSeconds, const std::optional<std::string>& bestTimeRead) {
   // A stored best that is no time at all is replaced by the first real one.
   const bool replaces = !isUsableTime(bestTimeRead) || asNumber(bestTimeRead) > asNumber(finalTime(clockSeconds));
@@ -251,5 +255,7 @@ std::string shownBestTime(const std::optional<std::string>& value) { return isUs
 double asNumber(const std::optional<std::string>& value) {
   return isNumber(value) ? std::strtod(value->c_str(), nullptr) : 0.0;
 }
+
+bool musicGateOn(const std::optional<std::string>& value) { return !(isNumber(value) && asNumber(value) == 0); }
 
 }  // namespace game

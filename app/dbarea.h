@@ -63,6 +63,9 @@ public:
   // the same for besttime. The time is always the game's own formatted number.
   void storeNewTime(long long clockSeconds);
   void storeBestTime(long long clockSeconds);
+  // The sound switch: "UPDATE savedata SET musicgate = '1' WHERE id =1;" when
+  // on, '0' when off.
+  void storeMusicGate(bool on);
 
   // A won round: stores the final time as the latest, and as the best when
   // the best time read at the start of the visit is strictly greater.
@@ -95,5 +98,7 @@ std::string finalTime(long long clockSeconds);
 double asNumber(const std::optional<std::string>& value);
 // Whether a stored value is a number at all.
 bool isNumber(const std::optional<std::string>& value);
+// Whether a stored `musicgate` leaves the sound on: only "0" switches it off.
+bool musicGateOn(const std::optional<std::string>& value);
 
 }  // namespace game

@@ -30,6 +30,7 @@ void readSaveRow(App& app) {
     };
     app.dblock = get("dblock");
     app.tourggt = get("tourggt");
+    app.musicgate = get("musicgate");
     app.rowRead = true;
   }
 }
@@ -60,6 +61,8 @@ void startUp(App& app, const eng::LaunchOptions& options) {
   app.dbarea->CreatingDbOne();
   readSaveRow(app);
   if (!app.rowRead) app.dbarea->CreatingDb();
+  // The sound switch as the player left it.
+  if (!musicGateOn(app.musicgate)) engine.audio->setMasterVolume(0);
   // 7.
   eng::Obj poster = showPoster(engine, kBoot);
   // 8.

@@ -58,11 +58,25 @@ public:
   Channel play(SoundId sound, bool loop) override {
     if (!sound) return {};
     Channel c{++lastChannel_};
+    if (owner_) owners_[c.value] = owner_;
     note("sound play " + keyOf(sound) + " " + loopWord(loop) + " " + std::to_string(c.value));
     return c;
   }
   void stop(Channel channel) override {
-    if (channel) note("sound stop " + std::to_string(channel.value));
+    if (!channel) return;
+    owners_.erase(channel.value);
+    note("sound stop " + std::to_string(channel.value));
+  }
+  // Without a device no sound ever ends by itself: each one the owner played
+  // and did not stop counts as still sounding.
+  void stopOwner(OwnerId owner) override {
+    std::string stopped;
+    std::erase_if(owners_, [&](const auto& e) {
+      if (e.second != owner) return false;
+      stopped += " " + std::to_string(e.first);
+      return true;
+    });
+    if (!stopped.empty()) note("hush" + stopped);
   }
   void setMasterVolume(int volume) override {
     volume_ = volume ? 1 : 0;
@@ -71,6 +85,7 @@ public:
 
 private:
   std::int64_t lastChannel_ = 0;
+  std::map<std::int64_t, OwnerId> owners_;  // by channel
 };
 
 // Mixer channels are reused; each keeps a generation count that the mixer
@@ -124,9 +139,9 @@ public:
     }
     Channel handle{++serial_};
     if (playing_.size() > 512) {
-      std::erase_if(playing_, [](const auto& e) { return gGeneration[e.second.first].load() != e.second.second; });
+      std::erase_if(playing_, [](const auto& e) { return !e.second.sounding(); });
     }
-    if (ch >= 0) playing_[handle.value] = {ch, gGeneration[ch].load()};
+    if (ch >= 0) playing_[handle.value] = {ch, gGeneration[ch].load(), owner_};
     note("sound play " + keyOf(sound) + " " + loopWord(loop) + " " + std::to_string(handle.value));
     return handle;
   }
@@ -135,9 +150,21 @@ public:
     note("sound stop " + std::to_string(channel.value));
     auto it = playing_.find(channel.value);
     if (it == playing_.end()) return;
-    auto [ch, gen] = it->second;
+    const Playing p = it->second;
     playing_.erase(it);
-    if (gGeneration[ch].load() == gen) Mix_HaltChannel(ch);
+    if (p.sounding()) Mix_HaltChannel(p.channel);
+  }
+  void stopOwner(OwnerId owner) override {
+    std::string stopped;
+    std::erase_if(playing_, [&](const auto& e) {
+      if (e.second.owner != owner) return false;
+      if (e.second.sounding()) {
+        Mix_HaltChannel(e.second.channel);
+        stopped += " " + std::to_string(e.first);
+      }
+      return true;
+    });
+    if (!stopped.empty()) note("hush" + stopped);
   }
   void setMasterVolume(int volume) override {
     volume_ = volume ? 1 : 0;
@@ -148,7 +175,14 @@ public:
 private:
   bool open_ = false;
   std::vector<Mix_Chunk*> chunks_;
-  std::map<std::int64_t, std::pair<int, std::uint32_t>> playing_;
+  // A play on a mixer channel; it still sounds while the channel's generation is the one it started in.
+  struct Playing {
+    int channel = 0;
+    std::uint32_t generation = 0;
+    OwnerId owner = 0;
+    bool sounding() const { return gGeneration[channel].load() == generation; }
+  };
+  std::map<std::int64_t, Playing> playing_;  // by handle
   std::int64_t serial_ = 0;
 };
 

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "timers.h"
+
 namespace eng {
 
 class EventLog;
@@ -21,15 +23,27 @@ struct Channel {
 
 // Sounds are loaded whole under a key; each play takes a free channel.
 // Having no audio device is not an error: the game then runs silent.
+//
+// Every sound belongs to the owner set when it starts: the scene manager sets
+// the current scene, and ends a scene's sounds when the scene is hidden, so
+// nothing a scene started sounds in the next one.
 class Audio {
 public:
   virtual ~Audio() = default;
+  void setOwner(OwnerId owner) { owner_ = owner; }
+  OwnerId owner() const { return owner_; }
+  // Stops every sound of `owner` that still plays.
+  virtual void stopOwner(OwnerId /*owner*/) {}
+
   // Loading the same file under the same key again gives the same sound.
   virtual SoundId load(const std::string& key, const std::string& path) = 0;
   virtual Channel play(SoundId sound, bool loop) = 0;
   virtual void stop(Channel channel) = 0;
   virtual void setMasterVolume(int volume) = 0;  // 0 or 1
   virtual int masterVolume() const = 0;
+
+protected:
+  OwnerId owner_ = 0;
 };
 
 // The real mixer (SDL_mixer). Falls back to the silent "dummy" driver when

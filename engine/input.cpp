@@ -5,15 +5,21 @@
 namespace eng {
 
 void Input::touch(TouchPhase phase, int id, double x, double y) {
-  if (phase == TouchPhase::Began) touches_[id] = Touch{x, y, {}, false};
+  if (phase == TouchPhase::Began) touches_[id] = Touch{x, y, {}, false, false};
   Touch& t = touches_[id];
   TouchEvent ev{phase, id, x, y, t.xStart, t.yStart, nullptr};
   const bool last = phase == TouchPhase::Ended || phase == TouchPhase::Cancelled;
+  if (last) ending_ = id;
 
-  if (t.hasFocus) {
-    if (Obj f = t.focus.lock(); f && !f->removed()) {
+  if (t.cancelled) {
+    // Over for whatever it was on; it goes nowhere until the finger lifts.
+  } else if (t.hasFocus) {
+    Obj f = t.focus.lock();
+    if (f && !f->removed() && Display::visible(*f)) {
       ev.target = f.get();
       deliver(*f, ev);
+    } else {
+      cancel(id, t, x, y);
     }
   } else if (!blocked_) {
     for (DisplayObject* o : display_.frontToBack()) {
@@ -23,7 +29,32 @@ void Input::touch(TouchPhase phase, int id, double x, double y) {
       if (deliver(*o, ev)) break;
     }
   }
-  if (last) touches_.erase(id);
+  if (last) {
+    touches_.erase(id);
+    ending_.reset();
+  }
+}
+
+// The object that holds the touch hears Cancelled, while it still holds it,
+// and lets go of it; a removed object hears nothing.
+void Input::cancel(int id, Touch& t, double x, double y) {
+  Obj f = t.hasFocus ? t.focus.lock() : nullptr;
+  if (f) f->pressed = false;
+  if (f && !f->removed()) {
+    TouchEvent ev{TouchPhase::Cancelled, id, x, y, t.xStart, t.yStart, f.get()};
+    deliver(*f, ev);
+  }
+  t.focus.reset();
+  t.hasFocus = false;
+  t.cancelled = true;
+}
+
+void Input::cancelHeldTouches() {
+  for (auto& [id, t] : touches_) {
+    // The touch whose end is being delivered has already acted.
+    if (t.cancelled || ending_ == id) continue;
+    cancel(id, t, t.xStart, t.yStart);
+  }
 }
 
 bool Input::deliver(DisplayObject& obj, const TouchEvent& ev) {
@@ -88,6 +119,14 @@ bool Input::hasKeyListener(int handle) const {
 }
 
 bool Input::key(const std::string& name, KeyPhase phase) {
+  if (name == "back") {
+    const bool held = backHeld_ || display_.clock().now() < backHeldUntil_;
+    // A press that began while held is dropped as a whole, its release too.
+    const bool dropped = held || (phase == KeyPhase::Up && backDownDropped_);
+    if (phase == KeyPhase::Down) backDownDropped_ = held;
+    if (phase == KeyPhase::Up) backDownDropped_ = false;
+    if (dropped) return true;
+  }
   KeyEvent ev{name, phase};
   // A copy: a listener may add or remove listeners.
   auto listeners = keyListeners_;

@@ -86,6 +86,8 @@ void Scenes::go(const std::string& name, Effect effect) {
     fadeStart_ = engine_.clock.now();
     changingTo_ = name;  // a purge during the fade keeps it
     engine_.input.setBlocked(true);
+    engine_.input.cancelHeldTouches();
+    engine_.input.holdBackKey(true);
     if (Entry* old = entries_.count(current_) ? &entries_.at(current_) : nullptr; old && old->module) {
       old->module->hide(Phase::Will);
     }
@@ -93,6 +95,7 @@ void Scenes::go(const std::string& name, Effect effect) {
     engine_.timers.after(0, kFadeTime, [this] {
       fading_ = false;
       engine_.input.setBlocked(false);
+      settleBackKey();
       if (Entry* now = entries_.count(current_) ? &entries_.at(current_) : nullptr; now && now->module) {
         now->module->show(Phase::Did);
       }
@@ -119,6 +122,7 @@ void Scenes::change(const std::string& to) {
 
   Entry& next = load(to);
   current_ = to;
+  engine_.audio->setOwner(next.scene->id());
   engine_.events.add("scene " + to);
   if (!next.created) {
     next.created = true;
@@ -127,13 +131,22 @@ void Scenes::change(const std::string& to) {
   if (next.module) next.module->show(Phase::Will);
   if (old && old->module) {
     old->module->hide(Phase::Did);
-    if (old->scene) old->scene->endTimersAndTweens();
+    if (old->scene) {
+      old->scene->endTimersAndTweens();
+      engine_.audio->stopOwner(old->scene->id());
+    }
   }
   leaving_.clear();
   if (std::exchange(purgeLeaving_, false) && old && old->module) unload(*old);
   changingTo_.clear();
   changing_ = false;
+  if (!fading_) settleBackKey();
   if (!fading_ && next.module) next.module->show(Phase::Did);
+}
+
+void Scenes::settleBackKey() {
+  engine_.input.holdBackKey(false);
+  engine_.input.holdBackKeyUntil(engine_.clock.now() + kBackKeySettleTime);
 }
 
 void Scenes::purgeHidden() {

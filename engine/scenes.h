@@ -20,6 +20,8 @@ enum class Phase { Will, Did };
 enum class Effect { None, Fade };
 
 inline constexpr Ms kFadeTime = 500;
+// How long after a scene is fully shown a back press is still dropped.
+inline constexpr Ms kBackKeySettleTime = 300;
 
 // What a scene module answers. A module object is made when the scene is
 // first asked for (and again after a purge), so its constructor is the
@@ -76,8 +78,10 @@ private:
 // A change without effect runs at once: hide(will) of the old scene, create
 // of the new one if it has none yet, show(will), hide(did) of the old one,
 // show(did). A fade darkens the screen for 250 ms, makes the same change and
-// brightens it again for 250 ms; touches are ignored meanwhile, and show(did)
-// comes at the end. A hidden scene's timers and tweens end with its hide.
+// brightens it again for 250 ms; touches are ignored meanwhile (the ones held
+// are cancelled), and show(did) comes at the end. A hidden scene's timers,
+// tweens and sounds end with its hide. A back press is dropped during a fade
+// and for kBackKeySettleTime after any show(did).
 class Scenes {
 public:
   explicit Scenes(Engine& engine) : engine_(engine) {}
@@ -111,6 +115,7 @@ private:
   Entry& load(const std::string& name);
   void change(const std::string& to);
   void unload(Entry& e);
+  void settleBackKey();
 
   Engine& engine_;
   std::map<std::string, Entry> entries_;

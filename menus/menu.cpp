@@ -120,9 +120,10 @@ private:
     creditsButton = place(button("creditbutn.png", "creditbutnover.png", kRoundButton, [this] { leave(Way::Credits); }),
                           "creditsButton", f.R - 30, f.T + 25);
     menuLogo = place(scene_.image("logo.png", eng::Size{250, 116}), "menuLogo", cx, f.T + 80);
-    // Whatever the volume now is, the switch starts at "on".
-    soundOnButton->alpha = 1;
-    soundOffButton->alpha = 0;
+    // The switch shows the sound as it is.
+    const int volume = audio_.masterVolume();
+    soundOnButton->alpha = volume;
+    soundOffButton->alpha = 1 - volume;
   }
 
   std::array<eng::Obj*, 12> objects() {
@@ -143,17 +144,22 @@ private:
 
   void tap() { audio_.play(app_.sfx()["ButtonTap"], false); }
 
+  // The menu is left once, whichever of its ways out is released first.
   void leave(Way way) {
+    if (leaving_) return;
+    leaving_ = true;
     tap();
     follow(scene_, way);
   }
 
-  // The sound switch: on (1) or off (0) for every scene from now on.
+  // The sound switch: on (1) or off (0) for every scene from now on, and
+  // at the next start.
   void switchSound(int volume) {
     tap();
     soundOnButton->alpha = volume;
     soundOffButton->alpha = 1 - volume;
     audio_.setMasterVolume(volume);
+    if (app_.dbarea) app_.dbarea->storeMusicGate(volume == 1);
   }
 
   // ---- The drift loops ----
@@ -204,6 +210,7 @@ private:
   App& app_;
   eng::Audio& audio_;
   bool drifting_ = true;
+  bool leaving_ = false;
   eng::TimerId floorDriftStart_;
 
   eng::SoundId menuMusic;

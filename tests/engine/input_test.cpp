@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "engine_fixture.h"
 
 namespace enginetest {
@@ -162,6 +164,59 @@ TEST_F(Buttons, AtAlphaZeroTakeNoTouches) {
   EXPECT_EQ(released, 0);
   EXPECT_EQ(log, (Strings{"0 under began", "0 under ended"}));
 }
+
+// A touch held on something that is hidden or removed is over for it: a
+// button does not act when the finger lifts, and a handler that holds the
+// touch hears Cancelled, never Ended, and nothing after.
+struct Gone {
+  const char* how;
+  std::function<void(eng::Display&, eng::Obj&)> make;
+  bool hearsCancel;
+};
+
+class HeldObjectGoes : public Buttons, public ::testing::WithParamInterface<Gone> {};
+
+TEST_P(HeldObjectGoes, ButtonDoesNotActAndAHolderHearsCancelled) {
+  auto holder = square("holder", 300, 100);
+  holder->onTouch = [&, base = holder->onTouch](const eng::TouchEvent& e) {
+    if (e.phase == TouchPhase::Began) engine.input.setFocus(holder.get(), e.id);
+    return base(e);
+  };
+  auto group = engine.display.newGroup(0);
+  engine.display.insert(*group, button);
+  engine.display.insert(*group, holder);
+  touch(TouchPhase::Began, 100, 100, 1);  // two fingers, one on each
+  touch(TouchPhase::Began, 300, 100, 2);
+  GetParam().make(engine.display, group);
+  touch(TouchPhase::Moved, 300, 100, 2);
+  touch(TouchPhase::Ended, 100, 100, 1);
+  touch(TouchPhase::Ended, 300, 100, 2);
+  EXPECT_EQ(released, 0);
+  EXPECT_FALSE(button->pressed);
+  const Strings heard =
+      GetParam().hearsCancel ? Strings{"0 holder began", "0 holder cancelled"} : Strings{"0 holder began"};
+  EXPECT_EQ(log, heard);
+  EXPECT_EQ(engine.input.focus(2), nullptr);
+
+  // Shown again, both take new touches as before.
+  if (group->removed()) return;
+  group->alpha = 1;
+  for (auto* o : {button.get(), holder.get()}) o->alpha = 1;
+  touch(TouchPhase::Began, 100, 100, 1);
+  touch(TouchPhase::Ended, 100, 100, 1);
+  EXPECT_EQ(released, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, HeldObjectGoes,
+    ::testing::Values(Gone{"ItsAlphaGoesToZero",
+                           [](eng::Display&, eng::Obj& g) {
+                             for (const eng::Obj& o : g->children()) o->alpha = 0;
+                           },
+                           true},
+                      Gone{"ItsGroupIsHidden", [](eng::Display&, eng::Obj& g) { g->alpha = 0; }, true},
+                      Gone{"ItIsRemoved", [](eng::Display& d, eng::Obj& g) { d.remove(*g); }, false}),
+    [](const auto& info) { return std::string(info.param.how); });
 
 TEST_F(Input, KeyListenersRunUntilOneHandlesTheKey) {
   Strings heard;

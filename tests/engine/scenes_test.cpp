@@ -119,6 +119,60 @@ TEST_P(HiddenSceneEnds, ItsTimersAndTweensWithItsHide) {
 INSTANTIATE_TEST_SUITE_P(Effects, HiddenSceneEnds, ::testing::Values(eng::Effect::None, eng::Effect::Fade),
                          [](const auto& info) { return info.param == eng::Effect::None ? "None" : "Fade"; });
 
+// Whatever a scene started sounds no longer once it is hidden, looping or
+// not; what the next scene plays goes on.
+TEST_P(HiddenSceneEnds, ItsSoundsWithItsHide) {
+  eng::Audio& audio = *engine.audio;
+  const eng::SoundId music = audio.load("music", "music.ogg"), roar = audio.load("roar", "roar.wav");
+  hooks["A create"] = [&](Probe& p) {
+    audio.play(music, true);                                           // channel 1
+    p.scene.after(100, [&] { audio.play(roar, false); });              // 2
+    p.scene.after(150, [&] { audio.stop(audio.play(roar, false)); });  // 3, stopped by A itself
+    p.scene.after(200, [&] { engine.scenes.go("B", GetParam()); });
+  };
+  hooks["B create"] = [&](Probe&) { audio.play(music, true); };  // 4
+  engine.scenes.go("A");
+  engine.runUntil(2000);
+  Strings sounds;
+  for (const std::string& line : engine.events.lines()) {
+    if (line.find(" sound ") != std::string::npos || line.find(" hush") != std::string::npos) sounds.push_back(line);
+  }
+  const std::string hidden = GetParam() == eng::Effect::None ? "200" : "466";
+  EXPECT_EQ(sounds, (Strings{"0 sound play music loop 1", "100 sound play roar once 2", "166 sound play roar once 3",
+                             "166 sound stop 3", hidden + " sound play music loop 4", hidden + " hush 1 2"}));
+}
+
+// A back press during a change, or in the first 300 ms of the new scene, is
+// dropped whole: no listener hears it and the desktop does not end the game.
+struct BackPress {
+  eng::Effect effect;
+  eng::Ms at;  // the change starts at 100 ms; B is fully shown at 100 (none) or 600 (fade)
+  bool heard;
+};
+
+class BackKeyAroundAChange : public Scenes, public ::testing::WithParamInterface<BackPress> {};
+
+TEST_P(BackKeyAroundAChange, IsDroppedUntilTheNewSceneHasSettled) {
+  int heard = 0;
+  engine.input.addKeyListener([&](const eng::KeyEvent& e) { return e.name == "back" && ++heard; });
+  engine.scenes.go("A");
+  engine.runUntil(100);
+  engine.scenes.go("B", GetParam().effect);
+  engine.runUntil(GetParam().at);
+  ASSERT_EQ(now(), GetParam().at) << "a frame's time";
+  EXPECT_TRUE(engine.input.key("back", eng::KeyPhase::Down));
+  engine.frame();
+  engine.input.key("back", eng::KeyPhase::Up);
+  EXPECT_EQ(heard, GetParam().heard ? 2 : 0) << "the down and the up of one press go together";
+  EXPECT_FALSE(engine.system.exitRequested());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Times, BackKeyAroundAChange,
+    ::testing::Values(BackPress{eng::Effect::Fade, 133, false}, BackPress{eng::Effect::Fade, 566, false},
+                      BackPress{eng::Effect::Fade, 866, false}, BackPress{eng::Effect::Fade, 900, true},
+                      BackPress{eng::Effect::None, 366, false}, BackPress{eng::Effect::None, 400, true}));
+
 TEST_F(Scenes, PurgeDestroysHiddenScenesAndTheNextVisitLoadsAgain) {
   eng::Obj mark;
   hooks["A create"] = [&](Probe& p) { mark = p.scene.rect({10, 10}, {}); };

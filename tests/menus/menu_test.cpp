@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "menus_fixture.h"
 
 namespace menutest {
@@ -134,33 +136,46 @@ TEST_F(Menus, DriftTimersLiveUnderTheirKeysUntilTheMenuHides) {
 
 // ---- Sound switch and music ----
 
-TEST_F(Menus, SoundStaysOffAcrossTheCreditsWhileTheSwitchShowsOnAgain) {
+// The switch shows the sound as it is at every visit, and the save row's
+// `musicgate` keeps it for the next start.
+TEST_F(Menus, SoundSwitchShowsTheVolumeAtEveryVisitAndIsKeptForTheNextStart) {
+  auto musicgate = [this] {
+    std::optional<std::string> value;
+    for (const game::Row& row : app->dbarea->select("SELECT * FROM savedata")) value = row.at("musicgate");
+    return value.value_or("none");
+  };
+  auto expectSwitch = [this](int volume) {
+    EXPECT_EQ(engine->audio->masterVolume(), volume);
+    EXPECT_EQ(obj("soundOnButton")->alpha, volume);
+    EXPECT_EQ(obj("soundOffButton")->alpha, 1 - volume);
+  };
+  start(1280, 600);
   runFor(100);
+  expectSwitch(1);
+  EXPECT_EQ(musicgate(), "1") << "the seed";
   tap("soundOnButton");
-  EXPECT_EQ(engine->audio->masterVolume(), 0);
-  EXPECT_EQ(obj("soundOnButton")->alpha, 0);
-  EXPECT_EQ(obj("soundOffButton")->alpha, 1);
+  expectSwitch(0);
+  EXPECT_EQ(musicgate(), "0");
 
   tap("creditsButton");
   EXPECT_EQ(count("sound play ButtonTap"), 2) << "played, unheard at volume 0";
-  runFor(1000);
+  runFor(500 + eng::kBackKeySettleTime);
   ASSERT_EQ(scene(), "credits");
   back();
   runFor(1000);
   ASSERT_EQ(scene(), "menu");
-  EXPECT_EQ(obj("soundOnButton")->alpha, 1) << "the switch starts at on";
-  EXPECT_EQ(obj("soundOffButton")->alpha, 0);
-  EXPECT_EQ(engine->audio->masterVolume(), 0) << "but the sound stays off";
+  expectSwitch(0);
 
-  tap("soundOnButton");
-  EXPECT_EQ(engine->audio->masterVolume(), 0);
-  EXPECT_EQ(obj("soundOffButton")->alpha, 1);
+  start(1136, 640);  // the next run of the game
+  runFor(100);
+  expectSwitch(0);
   tap("soundOffButton");
-  EXPECT_EQ(engine->audio->masterVolume(), 1);
-  EXPECT_EQ(obj("soundOnButton")->alpha, 1);
-  EXPECT_EQ(obj("soundOffButton")->alpha, 0);
-  EXPECT_EQ(events("volume"), (std::vector<std::string>{"volume 0", "volume 0", "volume 1"}));
-  EXPECT_EQ(count("sound play ButtonTap"), 4);
+  expectSwitch(1);
+  EXPECT_EQ(musicgate(), "1");
+  start();
+  runFor(100);
+  expectSwitch(1);
+  EXPECT_EQ(events("volume"), (std::vector<std::string>{})) << "a start with the sound on sets nothing";
 }
 
 // The music plays from the menu's create until the menu is purged, and each
@@ -170,7 +185,7 @@ TEST_F(Menus, EachReturnRestartsTheMusicAndTheDriftFromTheStart) {
   runUntil(5000);
   ASSERT_GT(obj("menuClouds")->x, cx + 30);
   tap("leaderboardButton");
-  runFor(600);
+  runFor(500 + eng::kBackKeySettleTime);
   EXPECT_EQ(events("sound stop"), (std::vector<std::string>{"sound stop 1"})) << "the menu purged";
   back();
   const eng::Ms returned = now() + 250;  // the fade changes scene halfway
@@ -227,6 +242,67 @@ TEST_F(Menus, EasyLeadsThroughItsLoadingPageToTheLevel) {
   EXPECT_EQ(scene(), "level1");
   EXPECT_EQ(events("scene"), (std::vector<std::string>{"scene menu", "scene LoadingPageOne", "scene level1"}));
   EXPECT_EQ(count("sound stop 1"), 1) << "the menu music ends when the loading page purges the menu";
+}
+
+// Two fingers on two ways out: the first release leaves, the other does
+// nothing, whether it lifts in the same frame or later.
+struct TwoFingers {
+  const char* first;
+  const char* second;
+  int width, height;
+  bool sameFrame;
+  std::vector<std::string> scenes;
+};
+
+class TwoFingersOnWaysOut : public Menus, public ::testing::WithParamInterface<TwoFingers> {};
+
+TEST_P(TwoFingersOnWaysOut, OnlyTheFirstReleaseLeaves) {
+  const TwoFingers& c = GetParam();
+  start(c.width, c.height);
+  runFor(100);
+  const eng::DisplayObject *a = obj(c.first), *b = obj(c.second);
+  ASSERT_TRUE(a && b);
+  engine->frame([&] {
+    engine->input.touch(eng::TouchPhase::Began, 1, a->x, a->y);
+    engine->input.touch(eng::TouchPhase::Began, 2, b->x, b->y);
+  });
+  const double bx = b->x, by = b->y;
+  engine->frame([&] {
+    engine->input.touch(eng::TouchPhase::Ended, 1, a->x, a->y);
+    if (c.sameFrame) engine->input.touch(eng::TouchPhase::Ended, 2, bx, by);
+  });
+  if (!c.sameFrame) engine->frame([&] { engine->input.touch(eng::TouchPhase::Ended, 2, bx, by); });
+  runFor(2600);
+  EXPECT_EQ(events("scene"), c.scenes);
+  EXPECT_EQ(count("sound play ButtonTap"), 1);
+}
+
+using Scenes = std::vector<std::string>;
+INSTANTIATE_TEST_SUITE_P(Pairs, TwoFingersOnWaysOut,
+                         ::testing::Values(TwoFingers{"easyButton", "leaderboardButton", 960, 640, true,
+                                                      Scenes{"scene menu", "scene LoadingPageOne", "scene level1"}},
+                                           TwoFingers{"easyButton", "hardButton", 1136, 640, false,
+                                                      Scenes{"scene menu", "scene LoadingPageOne", "scene level1"}},
+                                           TwoFingers{"leaderboardButton", "easyButton", 1280, 600, false,
+                                                      Scenes{"scene menu", "scene LeaderBoard"}},
+                                           TwoFingers{"hardButton", "creditsButton", 1136, 640, true,
+                                                      Scenes{"scene menu", "scene LoadingPageTwo", "scene level2"}}));
+
+// A second quick back press on a side screen lands in the change back to the
+// menu and is dropped, instead of reaching the menu and ending the game.
+TEST_F(Menus, TwoQuickBackPressesOnTheCreditsLeadToTheMenuOnly) {
+  tap("creditsButton");
+  runFor(500 + eng::kBackKeySettleTime);
+  ASSERT_EQ(scene(), "credits");
+  back();
+  runFor(100);
+  back();
+  EXPECT_FALSE(engine->system.exitRequested());
+  runFor(400 + eng::kBackKeySettleTime + 34);
+  EXPECT_FALSE(engine->system.exitRequested());
+  EXPECT_EQ(scene(), "menu");
+  EXPECT_FALSE(back()) << "a press after the menu has settled is the desktop's again";
+  EXPECT_TRUE(engine->system.exitRequested());
 }
 
 TEST_F(Menus, BackKeyIsLeftToTheDesktopWhichEndsTheGame) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -9,15 +10,31 @@
 
 #include "app/app.h"
 #include "app/boot.h"
+#include "app/main.h"
 #include "engine/engine.h"
 
 namespace menutest {
 
 // The game's scenes as registered, over the built art, with empty stand-ins
-// for the battle levels and the tour so that a round never runs.
+// for the battle levels and the tour so that a round never runs. The game
+// starts straight into the menu with a save folder of the test's own, which
+// a later start() in the same test finds again.
 class Menus : public ::testing::Test {
 protected:
-  void SetUp() override { start(); }
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    saveDir = std::filesystem::temp_directory_path() / "tg-menus-tests" / name;
+    std::filesystem::remove_all(saveDir);
+    std::filesystem::create_directories(saveDir);
+    start();
+  }
+  void TearDown() override {
+    app.reset();
+    engine.reset();
+    std::filesystem::remove_all(saveDir);
+  }
 
   void start(int pixelWidth = 960, int pixelHeight = 640) {
     app.reset();
@@ -28,6 +45,7 @@ protected:
     eo.pixelWidth = pixelWidth;
     eo.pixelHeight = pixelHeight;
     engine = std::make_unique<eng::Engine>(eo);
+    engine->system.setDocumentsFolder(saveDir.string());
     services = new eng::RecordingGameServices([this](std::function<void()> fn) { engine->defer(std::move(fn)); },
                                               &engine->events, "Ace");
     engine->services.reset(services);
@@ -36,7 +54,9 @@ protected:
     for (const char* name : {"level1", "level2", "Tour"}) {
       engine->scenes.add(name, [](eng::Scene&) { return std::make_unique<eng::SceneModule>(); });
     }
-    engine->scenes.go("menu");
+    eng::LaunchOptions options;
+    options.startScene = "menu";
+    game::startUp(*app, options);
   }
 
   std::string scene() const { return engine->scenes.current(); }
@@ -93,6 +113,7 @@ protected:
     return int(std::count(services->calls.begin(), services->calls.end(), "showLeaderboards AllTime"));
   }
 
+  std::filesystem::path saveDir;
   std::unique_ptr<eng::Engine> engine;
   std::shared_ptr<game::App> app;
   eng::RecordingGameServices* services = nullptr;

@@ -10,9 +10,10 @@ protected:
   std::string keysFlag() const {
     return GetParam() == std::string("credits") ? "creditsKeysActive" : "leaderboardKeysActive";
   }
+  // Opens the screen and waits until it takes the back key.
   void open() {
     tap(button());
-    runFor(500);
+    runFor(500 + eng::kBackKeySettleTime);
     ASSERT_EQ(scene(), GetParam());
   }
 };
@@ -42,7 +43,7 @@ TEST_P(SideScreens, SwallowEveryKeyAndGoBackToAFreshMenuOnBack) {
   EXPECT_EQ(left, 0) << "its background and texts are removed";
 
   // Hidden: its handler leaves the keys to the menu, which leaves them to the desktop.
-  runFor(500);
+  runFor(250 + eng::kBackKeySettleTime);
   EXPECT_FALSE(back());
   EXPECT_TRUE(engine->system.exitRequested());
 }
