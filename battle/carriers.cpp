@@ -1,6 +1,7 @@
 #include "battle/carriers.h"
 
 #include "battle/level.h"
+#include "battle/round_end.h"
 
 namespace game::battle {
 
@@ -121,7 +122,7 @@ void BuildBombBlast(Level& lv) {
 }
 
 void BombDownAction(Level& lv) {
-  if (lv.paused) return;
+  if (lv.paused || RoundEnded(lv)) return;
   lv.levelTimers.set("bombacttim", lv.after(kCycle, [&lv] { BombDownAction(lv); }));
   // All four are shown; alphas above 1 draw as fully opaque.
   for (int k = 1; k <= 4; ++k) lv.bombCarriers[k]->alpha = k;
@@ -129,7 +130,7 @@ void BombDownAction(Level& lv) {
 }
 
 void BombDownActionTwo(Level& lv) {
-  if (lv.paused) return;
+  if (lv.paused || RoundEnded(lv)) return;
   lv.levelTimers.set("bombacttimtwo", lv.after(kCheckEvery, [&lv] { BombDownActionTwo(lv); }));
   for (int k = 1; k <= 4; ++k) {
     if (Hits(lv, k)) BombHit(lv, k);

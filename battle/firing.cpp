@@ -12,14 +12,17 @@ using eng::Obj;
 constexpr double cx = Level::cx, cy = Level::cy;
 
 // A bullet with the keys of its outward and return timers, by `bulletSide`.
+// A bullet kills only while it flies: from the start of its outward leg
+// until it is back at rest.
 struct ShotLeg {
   Obj Level::*bullet;
+  bool Level::*flying;
   const char* out;
   const char* back;
 };
 const ShotLeg kLegs[] = {
-    {&Level::rightBullet, "ShotingtimrsOne", "Shotingtimrstwo"},
-    {&Level::BulletLeftTwo, "ShotingtimrsTwonty", "ShotingtimrsTwntyOne"},
+    {&Level::rightBullet, &Level::rightBulletFlying, "ShotingtimrsOne", "Shotingtimrstwo"},
+    {&Level::BulletLeftTwo, &Level::leftBulletFlying, "ShotingtimrsTwonty", "ShotingtimrsTwntyOne"},
 };
 const ShotLeg& LegOf(int bulletSide) { return kLegs[bulletSide == 2 ? 1 : 0]; }
 
@@ -27,9 +30,11 @@ bool KeysSet(const Level& lv, const ShotLeg& leg) {
   return lv.levelTimers.has(leg.out) && lv.levelTimers.has(leg.back);
 }
 
-void PutAtRest(const Obj& bullet) {
+void PutAtRest(Level& lv, const ShotLeg& leg) {
+  const Obj& bullet = lv.*leg.bullet;
   bullet->x = cx;
   bullet->y = cy + 100;
+  lv.*leg.flying = false;
 }
 
 // Where the tracer flies for each aim pose: its out point relative to the
@@ -88,15 +93,19 @@ void TracerFlight(Level& lv, int aimPose) {
 void BulletFlight(Level& lv, const ShotLeg& leg) {
   const Obj bullet = lv.*leg.bullet;
   auto returning = std::make_shared<bool>(false);
-  lv.levelTimers.set(leg.out, lv.after(10, [&lv, bullet, returning] {
-    auto arrived = [bullet, returning] {
-      if (!*returning) PutAtRest(bullet);
+  lv.levelTimers.set(leg.out, lv.after(10, [&lv, &leg, bullet, returning] {
+    lv.*leg.flying = true;
+    auto arrived = [&lv, &leg, returning] {
+      if (!*returning) PutAtRest(lv, leg);
     };
     lv.tween(bullet, {.time = 50, .x = lv.shotTargetX, .y = lv.shotTargetY, .onComplete = arrived});
   }));
-  lv.levelTimers.set(leg.back, lv.after(60, [&lv, bullet, returning] {
+  lv.levelTimers.set(leg.back, lv.after(60, [&lv, &leg, bullet, returning] {
     *returning = true;
-    lv.tween(bullet, {.time = 50, .x = cx, .y = cy + 100, .onComplete = [&lv] { ShotCycle(lv); }});
+    lv.tween(bullet, {.time = 50, .x = cx, .y = cy + 100, .onComplete = [&lv, &leg] {
+                        lv.*leg.flying = false;
+                        ShotCycle(lv);
+                      }});
   }));
 }
 
@@ -105,8 +114,7 @@ void FirePressed(Level& lv) {
   GunLoop(lv);
   if (lv.variant) lv.variant->firePressed(lv);
   lv.firing = true;
-  PutAtRest(lv.rightBullet);
-  PutAtRest(lv.BulletLeftTwo);
+  for (const ShotLeg& leg : kLegs) PutAtRest(lv, leg);
   lv.muzzleFlash->alpha = 1;
   lv.tracer[1]->alpha = 1;
   ShotCycle(lv);
@@ -119,7 +127,7 @@ void FireReleased(Level& lv) {
     lv.levelTimers.cancel(leg.out);
     lv.levelTimers.cancel(leg.back);
     lv.firing = false;
-    PutAtRest(lv.*leg.bullet);
+    PutAtRest(lv, leg);
     lv.muzzleFlash->alpha = 0;
   }
   lv.diamondPop->alpha = 0;
@@ -158,7 +166,7 @@ void PauseShotTimers(Level& lv) {
     if (!KeysSet(lv, leg)) continue;
     lv.levelTimers.pause(leg.out);
     lv.levelTimers.pause(leg.back);
-    PutAtRest(lv.*leg.bullet);
+    PutAtRest(lv, leg);
   }
 }
 

@@ -69,9 +69,10 @@ int HeldAt(List<Obj>& monsters, int count, const eng::DisplayObject* body) {
 
 enum class End { Lose, Win };
 
-// The kill handler's end paths; the round-end sequences guard their
-// once-only parts themselves.
+// The kill handler's end paths: a round ends once, so a later kill (or the
+// second report of the winning one) finds nothing left to do.
 void EndPath(Level& lv, End end) {
+  if (RoundEnded(lv)) return;
   lv.spawning = false;
   (end == End::Lose ? lv.loseRequested : lv.winRequested) = true;
   if (end == End::Win) lv.energyTicks = 0;  // as the energy tick's own win does
@@ -158,11 +159,13 @@ void CollisionHandler(Level& lv, const eng::CollisionEvent& event) {
   if (event.phase != eng::ContactPhase::Began || !event.self) return;
   const std::string& tag = event.self->tag;
   if (tag == "BulletLeftColid") {
+    if (!lv.rightBulletFlying) return;  // a bullet at rest in the tunnel mouth kills nothing
     if (const int i = Held(lv, kLeftStream, event.other)) {
       ++lv.killCount;
       Kill(lv, kLeftStream, i);
     }
   } else if (tag == "BulletLeftColidTwo") {
+    if (!lv.leftBulletFlying) return;
     if (const int i = Held(lv, kRightStream, event.other)) Kill(lv, kRightStream, i);
   } else if (tag == "WallTwoColi") {
     if (const int i = Held(lv, kLeftStream, event.other)) {

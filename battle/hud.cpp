@@ -1,5 +1,6 @@
 #include "battle/hud.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -43,6 +44,7 @@ void setText(Level& lv, const Obj& o, const std::string& s) {
 
 // The end checks of the tick: a loss first, then a win.
 void EnergyOut(Level& lv) {
+  if (RoundEnded(lv)) return;
   lv.spawning = false;
   lv.loseRequested = true;
   if (lv.levelTimers.has("MaintimeLineCounterDown")) lv.levelTimers.cancel("MaintimeLineCounterDown");
@@ -52,6 +54,7 @@ void EnergyOut(Level& lv) {
 }
 
 void TargetReached(Level& lv) {
+  if (RoundEnded(lv)) return;
   lv.spawning = false;
   lv.winRequested = true;
   lv.energyTicks = 0;
@@ -80,9 +83,12 @@ void BuildHud(Level& lv) {
 
 double Energy(const Level& lv) { return lv.hud.energyBar ? lv.hud.energyBar->width : kFullEnergy; }
 
+// Neither count goes below zero: a bomb on an almost empty bar empties it,
+// and the decay stops at no diamonds.
 void SetEnergy(Level& lv, double energy) {
   const Obj& bar = lv.hud.energyBar;
   if (!bar) return;
+  energy = std::max(energy, 0.0);
   bar->width = energy;
   bar->x = kEnergyLeftEdge + energy / 2;
 }
@@ -95,7 +101,7 @@ int DiamondCount(const Level& lv) {
 }
 
 void AddDiamonds(Level& lv, int diamonds) {
-  setText(lv, lv.hud.diamondCount, std::to_string(DiamondCount(lv) + diamonds));
+  setText(lv, lv.hud.diamondCount, std::to_string(std::max(DiamondCount(lv) + diamonds, 0)));
 }
 
 void EnergyTick(Level& lv) {

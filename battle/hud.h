@@ -20,10 +20,10 @@ void PublishHud(const Level& level, eng::StateDump& out);
 
 // The energy is the width of `energyBar`, whose left edge stays at cx+34.
 double Energy(const Level& level);
-void SetEnergy(Level& level, double energy);
+void SetEnergy(Level& level, double energy);    // never below 0
 void LowerEnergy(Level& level, double amount);  // a bomb hit lowers it by 20
 
-// The diamond count shown by `diamondCount`; it may become negative under the decay.
+// The diamond count shown by `diamondCount`; the decay stops it at 0.
 int DiamondCount(const Level& level);
 void AddDiamonds(Level& level, int diamonds);  // negative to take some away
 

@@ -51,7 +51,12 @@ public:
   // Flags.
   bool spawning = true;
   bool paused = false;
+  // A spawner chain has a link pending; the pause notes which ones it held,
+  // and what Continue and Close give back to `spawning`.
+  bool leftSpawnerRunning = false, rightSpawnerRunning = false;
+  bool leftSpawnerHeld = false, rightSpawnerHeld = false, spawningBeforePause = false;
   bool firing = true;
+  bool rightBulletFlying = false, leftBulletFlying = false;  // from its outward leg until back at rest
   bool fireEnabled = true;
   bool bombArmed = true;
   bool diamondDecay = false;

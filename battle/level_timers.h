@@ -24,6 +24,8 @@ public:
   void pause(const std::string& key) { timers_.pause(get(key)); }
   void resume(const std::string& key) { timers_.resume(get(key)); }
   void cancel(const std::string& key) { timers_.cancel(get(key)); }
+  void pause(int slot) { timers_.pause(get(slot)); }
+  void resume(int slot) { timers_.resume(get(slot)); }
   void cancel(int slot) { timers_.cancel(get(slot)); }
   void cancelSlots(int first, int last);
 

@@ -96,12 +96,16 @@ void spawnRight(Level& lv) {
 }  // namespace
 
 // The flag is read only here: a spawn whose wait has begun still happens.
+// Each side's chain says whether it has a link pending, so that a resume
+// starts one only where the pause ended it.
 void EnamyLeftSide(Level& lv) {
+  lv.leftSpawnerRunning = lv.spawning;
   if (!lv.spawning) return;
   lv.after(lv.spawnInterval, [&lv] { spawnLeft(lv); });
 }
 
 void EnamyRightSide(Level& lv) {
+  lv.rightSpawnerRunning = lv.spawning;
   if (!lv.spawning) return;
   lv.after(lv.spawnInterval, [&lv] { spawnRight(lv); });
 }

@@ -1,9 +1,9 @@
 #include "battle/pause.h"
 
 #include "app/routes.h"
-#include "battle/carriers.h"
 #include "battle/level.h"
 #include "battle/monsters.h"
+#include "battle/round_end.h"
 
 namespace game::battle {
 
@@ -12,8 +12,12 @@ namespace {
 using eng::Obj;
 constexpr double cx = Level::cx, cy = Level::cy;
 
-// The one-second timers that stand still while the round is paused.
-const char* const kRoundTimers[] = {"PowerPlayActiveCountDown", "MaintimeLineCounterDown", "GameTimerMains"};
+// What stands still while the round is paused: the one-second ticks, the
+// timeline, the carrier cycle and its bomb check, and the round's delayed
+// starts (the carriers' first flight and check, the round start at 4000 ms).
+const char* const kRoundTimers[] = {
+    "PowerPlayActiveCountDown", "MaintimeLineCounterDown", "GameTimerMains", "TimerOne", "bombacttim", "bombacttimtwo"};
+const int kRoundStartSlots[] = {23, 24, 25};
 
 // A push button of the pause menu or the quit prompt. Offsets are from cx
 // and cy unless `x`, `y` are given as they are.
@@ -58,25 +62,39 @@ void ShowQuitPanel(Level& lv, double alpha) {
   for (int i = 1; i <= lv.pause.quitPromptButtons.size(); ++i) SetAlpha(lv.pause.quitPromptButtons[i], alpha);
 }
 
-// Stops the round's clocks and its sources of new danger; what is already
-// under way (flights, crossings, shots) goes on.
+// Holds the round where it stands. The chains are held, not ended: their
+// timers are paused, and a spawner finds `spawning` cleared at its next
+// check. What is already under way (flights, crossings, shots) goes on.
+// A second pause while paused holds nothing more.
 void PauseRound(Level& lv) {
+  if (lv.paused) return;
   lv.paused = true;
+  lv.spawningBeforePause = lv.spawning;
+  lv.leftSpawnerHeld = lv.leftSpawnerRunning;
+  lv.rightSpawnerHeld = lv.rightSpawnerRunning;
   lv.spawning = false;
   for (const char* key : kRoundTimers) {
     if (lv.levelTimers.has(key)) lv.levelTimers.pause(key);
   }
+  for (int slot : kRoundStartSlots) {
+    if (lv.levelTimers.has(slot)) lv.levelTimers.pause(slot);
+  }
 }
 
+// Gives back exactly what the pause held: a spawner chain that ran at the
+// pause and ended during it starts again, one that still has a link pending
+// goes on by itself, and none starts that was not running.
 void ResumeRound(Level& lv) {
+  if (!lv.paused) return;
   lv.paused = false;
-  BombDownAction(lv);
-  BombDownActionTwo(lv);
-  lv.spawning = true;
-  EnamyLeftSide(lv);
-  EnamyRightSide(lv);
+  lv.spawning = lv.spawningBeforePause;
+  if (lv.spawning && lv.leftSpawnerHeld && !lv.leftSpawnerRunning) EnamyLeftSide(lv);
+  if (lv.spawning && lv.rightSpawnerHeld && !lv.rightSpawnerRunning) EnamyRightSide(lv);
   for (const char* key : kRoundTimers) {
     if (lv.levelTimers.has(key)) lv.levelTimers.resume(key);
+  }
+  for (int slot : kRoundStartSlots) {
+    if (lv.levelTimers.has(slot)) lv.levelTimers.resume(slot);
   }
 }
 
@@ -92,14 +110,18 @@ void Leave(Level& lv, Way way) {
 }  // namespace
 
 void PauseButtonEvent(Level& lv) {
+  if (RoundEnded(lv)) return;
   ShowPauseMenu(lv, 1);
   PauseRound(lv);
 }
 
 void ContinueButtonEvent(Level& lv) {
+  if (RoundEnded(lv)) return;  // the round's end has closed the menu for good
   ShowPauseMenu(lv, 0);
   ResumeRound(lv);
 }
+
+void HidePauseMenu(Level& lv) { ShowPauseMenu(lv, 0); }
 
 void ReloadButtonEvent(Level& lv) { Leave(lv, Way::Reload); }
 
@@ -120,7 +142,8 @@ void CloseButtonEvent(Level& lv) {
   lv.quitPromptShown = false;
   ShowQuitPanel(lv, 0);
   // After a round end the prompt only closes: nothing of the round comes back.
-  if (!lv.winPending || !lv.losePending) return;
+  if (RoundEnded(lv)) return;
+  ShowPauseMenu(lv, 0);  // a pause menu under the prompt closes with it
   SetAlpha(lv.pause.pauseButton, 1);
   ResumeRound(lv);
 }

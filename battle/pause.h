@@ -20,6 +20,7 @@ bool BackKeyHandler(Level& level, const eng::KeyEvent& event);
 
 void PauseButtonEvent(Level& level);     // opens the pause menu and pauses the round
 void ContinueButtonEvent(Level& level);  // closes the pause menu and resumes the round
+void HidePauseMenu(Level& level);        // at the round end
 // Shared with the result buttons: leave once, for the reload scene or the menu.
 void ReloadButtonEvent(Level& level);
 void MenuButtonEvent(Level& level);

@@ -9,11 +9,13 @@
 
 namespace game::battle {
 
+// The targets are set so that a good player wins Easy a little before game
+// second 170 and Hard a little after 200 (README, "How hard the levels are").
 // The Easy cloud drift aims at cy+300 and cy-300: x = 460 and x = -140.
 // clang-format off
 const Profile kEasy = {
   .scene = "level1",
-  .targetDiamonds = 10300,
+  .targetDiamonds = 5300,
   .reloadScene = "LoadingPageOne",
   .leaderboardId = TG_LEADERBOARD_EASY,
   .killBarStep = 0.09,
@@ -31,7 +33,7 @@ const Profile kEasy = {
 
 const Profile kHard = {
   .scene = "level2",
-  .targetDiamonds = 14200,
+  .targetDiamonds = 6500,
   .reloadScene = "LoadingPageTwo",
   .leaderboardId = TG_LEADERBOARD_HARD,
   .killBarStep = 0.05,

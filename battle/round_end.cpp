@@ -1,5 +1,8 @@
 #include "battle/round_end.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "battle/level.h"
@@ -50,6 +53,23 @@ void hide(const Obj& o) {
   if (o) o->alpha = 0;
 }
 
+// The result screen shows times as minutes and seconds, "2:53".
+std::string MinutesAndSeconds(long long seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld:%02lld", seconds / 60, seconds % 60);
+  return text;
+}
+
+// The save row keeps a time as minutes with two decimals ("  1.47"), never
+// more than 0.3 s away from the whole second it was made from. A text that
+// is no such time is shown as it is.
+std::string StoredTimeShown(const std::string& stored) {
+  char* end = nullptr;
+  const double minutes = std::strtod(stored.c_str(), &end);
+  if (end == stored.c_str() || !(minutes >= 0 && minutes < 1e9)) return stored;
+  return MinutesAndSeconds(std::llround(minutes * 60));
+}
+
 // The story panel of that number; in the tour, the guide's panel in its place.
 Obj storyPanel(const Level& lv, int n) {
   if (lv.variant) return lv.variant->roundEndPanel(n);
@@ -93,10 +113,12 @@ void CancelShotTimers(Level& lv) {
   for (const char* key : kShotTimers) cancelIfSet(lv, key);
 }
 
-// The once-only part's first steps, common to both sequences.
+// The once-only part's first steps, common to both sequences. A pause menu
+// open at the end closes: nothing is left for its Continue to resume.
 void EndRound(Level& lv) {
   for (const char* key : {"GameTimerMains", "bombacttimtwo", "bombacttim"}) cancelIfSet(lv, key);
   ParkAllMonsters(lv);
+  HidePauseMenu(lv);
 }
 
 void SlideBandsIn(Level& lv) {
@@ -153,8 +175,8 @@ void BuildResultObjects(Level& lv) {
   r.letterboxTop = image(lv, "letterboxTop", "back3.png", {1500, 150}, cx, lv.T - 150, 0.4);
   r.letterboxBottom = image(lv, "letterboxBottom", "back3.png", {1500, 150}, cx, lv.B + 150, 0.4);
   r.winPanel = image(lv, "winPanel", lv.profile.winPanelImage, {262, 300}, cx, cy, 0);
-  r.finalTimeText = text(lv, "finalTimeText", "0 Sec", cx + 30, cy + 17);
-  r.bestTimeText = text(lv, "bestTimeText", "0 Sec", cx + 30, cy + 43.5);
+  r.finalTimeText = text(lv, "finalTimeText", "0:00", cx + 30, cy + 17);
+  r.bestTimeText = text(lv, "bestTimeText", "0:00", cx + 30, cy + 43.5);
   r.failPanel = image(lv, "failPanel", "FailedBackEasy.png", {262, 300}, cx, cy, 0);
   r.nextButton = button(lv, "nextButton", "nextbutton.png", "nextbuttonover.png", cx + 56, MenuButtonEvent);
   r.reloadButton = button(lv, "reloadButton", "reload.png", "reloadover.png", cx + 2, ReloadButtonEvent);
@@ -163,21 +185,25 @@ void BuildResultObjects(Level& lv) {
 
 void ShowBestTime(Level& lv) {
   if (!lv.result.bestTimeText) return;
-  lv.engine.display.setText(*lv.result.bestTimeText, shownBestTime(lv.bestTime) + " Sec");
+  // A stored best that is no time at all (damaged or edited) shows as a dash.
+  lv.engine.display.setText(*lv.result.bestTimeText,
+                            isUsableTime(lv.bestTime) ? StoredTimeShown(*lv.bestTime) : shownBestTime(lv.bestTime));
 }
 
+bool RoundEnded(const Level& lv) { return !lv.winPending || !lv.losePending; }
+
 void WinSequence(Level& lv) {
+  if (RoundEnded(lv)) return;
   Freeze(lv);
-  if (lv.rules.submitsScore) lv.engine.services->setHighScore(lv.profile.leaderboardId, lv.clockSeconds);
   StopMonsterSounds(lv);
   hide(lv.pause.pauseButton);
   lv.finalTime = finalTime(lv.clockSeconds);
-  if (lv.result.finalTimeText) lv.engine.display.setText(*lv.result.finalTimeText, lv.finalTime + " Sec");
+  if (lv.result.finalTimeText) lv.engine.display.setText(*lv.result.finalTimeText, MinutesAndSeconds(lv.clockSeconds));
   CancelShotTimers(lv);
   if (!lv.winRequested) return;
   lv.winRequested = false;
-  if (!lv.winPending) return;
   lv.winPending = false;
+  if (lv.rules.submitsScore) lv.engine.services->setHighScore(lv.profile.leaderboardId, lv.clockSeconds);
   EndRound(lv);
   // The Tour's clock never runs: its zero time must not become the best
   // time, so a round that submits nothing stores nothing either.
@@ -186,6 +212,7 @@ void WinSequence(Level& lv) {
 }
 
 void LoseSequence(Level& lv) {
+  if (RoundEnded(lv)) return;
   Freeze(lv);
   StopMonsterSounds(lv);
   hide(lv.pause.pauseButton);
@@ -193,7 +220,6 @@ void LoseSequence(Level& lv) {
   CancelShotTimers(lv);
   if (!lv.loseRequested) return;
   lv.loseRequested = false;
-  if (!lv.losePending) return;
   lv.losePending = false;
   EndRound(lv);
   LoseScreen(lv);

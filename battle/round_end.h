@@ -13,6 +13,9 @@ struct RoundEnd {
 
 void BuildResultObjects(Level& level);  // after the HUD
 void ShowBestTime(Level& level);        // once the save row has been read
+// Whether the round has been won or lost; a round ends once, and nothing
+// after that starts the other sequence or brings play back.
+bool RoundEnded(const Level& level);
 void WinSequence(Level& level);
 void LoseSequence(Level& level);
 void RemoveResultObjectsAtHide(Level& level);     // bands, win panel, time texts

@@ -189,8 +189,14 @@ void BuildCarriers(Level& lv) {
       {cx - 50, lv.T - 50}, {cx + 50, lv.T - 50}, {lv.L - 50, lv.T - 50}, {lv.R - 50, lv.T - 50}};
   for (int i = 1; i <= 4; ++i) {
     Obj c = image(lv, indexed("bombCarriers", i).c_str(), "bombpara.png", Size{60, 72}, rest[i - 1].x, rest[i - 1].y);
-    // Only carrier 1 can push a monster.
-    if (i == 1) staticBody(lv, c);
+    // Only carrier 1 has a body, and a sensor one: a carrier flies through
+    // the monsters rather than pushing them down through the floor.
+    if (i == 1) {
+      eng::BodyDef def;
+      def.type = eng::BodyType::Static;
+      def.fixtures[0].sensor = true;
+      lv.engine.physics.addBody(c, def);
+    }
     tag(lv, c, "BombDownHit");
     lv.bombCarriers[i] = c;
   }

@@ -8,12 +8,12 @@ namespace game {
 
 namespace {
 
-// The Tour's profile: the Easy stage, a target of 14000, no leaderboard.
+// The Tour's profile: the Easy stage and the Easy target, which its target
+// board teaches for the level that follows; no leaderboard.
 const battle::Profile& tourProfile() {
   static const battle::Profile kTour = [] {
     battle::Profile p = battle::kEasy;
     p.scene = "Tour";
-    p.targetDiamonds = 14000;
     p.leaderboardId = nullptr;
     p.killBarStep = 0.05;
     return p;
@@ -22,7 +22,8 @@ const battle::Profile& tourProfile() {
 }
 
 // Of the battle level's own starts the Tour keeps none: the guide starts
-// the spawners, and only a resume starts the carriers.
+// the spawners, and no carrier flies (a resume gives back only what its
+// pause held).
 constexpr battle::StartSwitches kTourStarts = {
     .writesTourFlag = false,
     .ambience = false,

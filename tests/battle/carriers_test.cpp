@@ -1,5 +1,7 @@
 #include "battle/carriers.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -252,7 +254,7 @@ TEST_F(CarrierTest, AHitAfterTheFinalBlastBringsTheGunmanBack) {
   EXPECT_EQ(lv.gunmanPoof->alpha, 0);
 }
 
-TEST_F(CarrierTest, ADuePauseEndsBothLoopsUntilTheResume) {
+TEST_F(CarrierTest, APauseBeforeTheFirstFlightPutsItOffByThePause) {
   start("level1");
   Level& lv = level();
   standAt(kLeft);
@@ -260,30 +262,44 @@ TEST_F(CarrierTest, ADuePauseEndsBothLoopsUntilTheResume) {
   game::battle::PauseButtonEvent(lv);
   EXPECT_TRUE(flights(36000).empty()) << "no flight at 22 s";
   EXPECT_EQ(bombs(), 0);
-  EXPECT_FALSE(lv.levelTimers.has("bombacttim"));
-  EXPECT_FALSE(lv.levelTimers.has("bombacttimtwo"));
   game::battle::ContinueButtonEvent(lv);
-  EXPECT_TRUE(lv.levelTimers.has(1)) << "the resume sets carrier 1 off at once";
-  EXPECT_EQ(flights(49000), (Flights{{48000, 2}}));
-  EXPECT_EQ(bombs(), 1) << "the hit check runs again";
+  EXPECT_FALSE(lv.levelTimers.has(1)) << "the resume sets no carrier off";
+  EXPECT_EQ(flights(50000), (Flights{{37000, 1}, {49000, 2}})) << "the first flight 1000 ms after the Continue";
+  EXPECT_EQ(bombs(), 1) << "and its hit check runs";
 }
 
-TEST_F(CarrierTest, AQuickPauseLeavesTwoChainsAndTheRoundEndStopsOnlyTheNewer) {
+TEST_F(CarrierTest, APauseInFlightHoldsTheCycleAndTheRoundEndStopsIt) {
   start("level1");
   Level& lv = level();
   standAt(kNowhere);
   run(25000);
   game::battle::PauseButtonEvent(lv);
   run(26000);
-  const eng::TimerId before = lv.levelTimers.get(1);
   game::battle::ContinueButtonEvent(lv);
-  EXPECT_NE(lv.levelTimers.get(1), before) << "carrier 1 sets off again while still on its way";
-  // The old chain runs at 34 s, 46 s, ...; the new one at 38 s, 50 s, ...;
-  // the phase moves on at each run's 9000 ms step.
-  EXPECT_EQ(flights(63000), (Flights{{34000, 2}, {38000, 3}, {46000, 4}, {50000, 1}, {58000, 2}, {62000, 3}}));
-  // The round end cancels what `bombacttim` holds: the newer chain's link at 74 s.
+  EXPECT_EQ(flights(63000), (Flights{{35000, 2}, {47000, 3}, {59000, 4}})) << "one cycle, 1000 ms late";
   lv.levelTimers.cancel("bombacttim");
-  EXPECT_EQ(flights(87000), (Flights{{70000, 4}, {82000, 2}}));
+  EXPECT_TRUE(flights(87000).empty()) << "cancelling its link ends the only chain";
+}
+
+// Carrier 1 comes down through the tunnel mouth at 22 s, where monsters run
+// on the intact floor (a monster standing on it has its centre at about
+// cy+35): it flies through them, and none is pushed down into the floor.
+TEST_F(CarrierTest, ACarrierPushesNoMonsterThroughTheIntactFloor) {
+  start("level1");
+  Level& lv = level();
+  standAt(kNowhere);
+  run(22000);
+  double lowest = 0;
+  while (now() < 30000) {
+    step();
+    for (auto* list : {&lv.leftMonsters, &lv.rightMonsters}) {
+      for (int i = 1; i <= list->size(); ++i) {
+        const eng::Obj& m = (*list)[i];
+        if (m && !m->removed() && m->alpha > 0 && std::abs(m->x - cx) < 200) lowest = std::max(lowest, m->y);
+      }
+    }
+  }
+  EXPECT_LT(lowest, cy + 45);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/hud.h"
 #include "level_fixture.h"
 
 namespace battletest {
@@ -295,6 +296,46 @@ TEST_F(FiringTest, AFlyingBulletReportsItsContacts) {
     EXPECT_EQ(hits, (std::vector<std::string>{s.tag}));
     lv.contactProbe = nullptr;
   }
+}
+
+// A bullet kills only while its shot is in flight: one at rest in the
+// tunnel mouth touches a monster that falls onto it and kills nothing.
+TEST_F(FiringTest, ABulletAtRestKillsNothing) {
+  for (int side : {1, 2}) {
+    SCOPED_TRACE(side);
+    restart();
+    Level& lv = level();
+    runUntil(1000);
+    int contacts = 0;
+    lv.contactProbe = [&](const eng::CollisionEvent& e) {
+      if (e.phase == eng::ContactPhase::Began && e.other && e.other->tag == "1") ++contacts;
+    };
+    auto& list = side == 1 ? lv.leftMonsters : lv.rightMonsters;
+    (side == 1 ? lv.leftMonsterCount : lv.rightMonsterCount) = 1;
+    eng::Obj m = lv.scene.image("frame-1.png", eng::Size{22, 20});
+    m->x = cx;
+    m->y = cy + 100;
+    m->tag = "1";
+    eng::BodyDef def;
+    def.type = eng::BodyType::Dynamic;
+    engine->physics.addBody(m, def);
+    list[1] = m;
+    runUntil(1100);
+    EXPECT_GT(contacts, 0) << "it lies on the bullet";
+    EXPECT_EQ(m->alpha, 1);
+    EXPECT_EQ(game::battle::DiamondCount(lv), 0);
+    lv.contactProbe = nullptr;
+  }
+}
+
+// Nobody fires, so nobody scores, all round long (until the bombs end it).
+TEST_F(FiringTest, ARoundWithNoShotScoresNoKill) {
+  restart();
+  Level& lv = level();
+  while (lv.gameSecond < 224 && lv.losePending) runUntil(now() + 1000);
+  EXPECT_GT(lv.gameSecond, 60);
+  EXPECT_EQ(lv.killCount, 0);
+  EXPECT_EQ(game::battle::DiamondCount(lv), 0);
 }
 
 }  // namespace

@@ -15,10 +15,16 @@ using game::battle::Level;
 constexpr double cx = Level::cx, cy = Level::cy;
 
 // The kill handler fed by hand: monsters are put in the lists at time 0,
-// before the spawners start at 4000 ms, and contacts are reported directly.
+// before the spawners start at 4000 ms, and contacts are reported directly,
+// as from bullets in flight.
 class HitsTest : public LevelTest {
 protected:
-  void SetUp() override { start("level1"); }
+  void SetUp() override {
+    start("level1");
+    flying(true);
+  }
+  void flying(bool both) { lv().rightBulletFlying = lv().leftBulletFlying = both; }
+  int target() { return lv().profile.targetDiamonds; }
   Level& lv() { return level(); }
 
   // A monster of the left (right) stream, spawn number = its list index, tag = that number.
@@ -142,16 +148,17 @@ TEST_F(HitsTest, TheKillBarGrowsWhileItIs76OrLessAndEndsLessThanAStepAbove) {
 
 TEST_F(HitsTest, OnHardTheKillBarStepIs005) {
   start("level2");
+  flying(true);
   const Obj m = addLeft();
   hitLeft(m);
   EXPECT_NEAR(killBar(), 1.05, 1e-9);
 }
 
 TEST_F(HitsTest, FiveBelowTheTargetAKillGoesFivePastAndWinsInTheSameCall) {
-  setCount(10300 - 5);
+  setCount(target() - 5);
   const Obj m = addLeft();
   hitLeft(m);
-  EXPECT_EQ(DiamondCount(lv()), 10305);
+  EXPECT_EQ(DiamondCount(lv()), target() + 5);
   EXPECT_FALSE(lv().winPending) << "the win's once-only part ran";
   EXPECT_FALSE(lv().winRequested) << "cleared by WinSequence";
   EXPECT_FALSE(lv().spawning);
@@ -164,16 +171,16 @@ TEST_F(HitsTest, FiveBelowTheTargetAKillGoesFivePastAndWinsInTheSameCall) {
   EXPECT_EQ(lv().energyTicks, ticks);
 }
 
-TEST_F(HitsTest, AtTheTargetAKillAddsNothingButRunsTheWinPathAgain) {
-  setCount(10300);
+TEST_F(HitsTest, AtTheTargetFurtherKillsAddNothingAndTheWinIsSubmittedOnce) {
+  setCount(target());
   const Obj a = addLeft(), b = addLeft();
   hitLeft(a);
-  EXPECT_EQ(DiamondCount(lv()), 10300);
+  hitLeft(a);  // the second fixture of the winning kill
   hitLeft(b);
-  EXPECT_EQ(DiamondCount(lv()), 10300);
-  EXPECT_EQ(events("service setHighScore").size(), 2u) << "every call submits";
+  EXPECT_EQ(DiamondCount(lv()), target());
+  EXPECT_EQ(events("service setHighScore").size(), 1u);
   runUntil(now() + 1100);
-  EXPECT_EQ(events("sound play Winsound").size(), 1u) << "the once-only part ran once";
+  EXPECT_EQ(events("sound play Winsound").size(), 1u);
 }
 
 TEST_F(HitsTest, AKillWithTheEnergyBelowOneLosesAndTheEndPathsParkEveryMonster) {
@@ -189,16 +196,17 @@ TEST_F(HitsTest, AKillWithTheEnergyBelowOneLosesAndTheEndPathsParkEveryMonster) 
   EXPECT_EQ(events("service setHighScore").size(), 0u);
 }
 
-TEST_F(HitsTest, WhenBothHoldTheLosePathRunsFirstAndTheWinPathAfterIt) {
+TEST_F(HitsTest, WhenBothHoldTheLossComesFirstAndTheRoundEndsThere) {
   runUntil(3000);  // past the opening story panel and its laugh
   const auto laughs = events("sound play laugh").size();
   game::battle::SetEnergy(lv(), 0.5);
-  setCount(10295);
+  setCount(target() - 5);
   hitLeft(addLeft());
   EXPECT_FALSE(lv().losePending);
-  EXPECT_FALSE(lv().winPending);
+  EXPECT_TRUE(lv().winPending);
   runUntil(now() + 2100);
-  EXPECT_EQ(events("sound play Winsound").size(), 1u);
+  EXPECT_EQ(events("sound play Winsound").size(), 0u);
+  EXPECT_EQ(events("service setHighScore").size(), 0u);
   EXPECT_EQ(events("sound play laugh").size(), laughs + 1);
 }
 

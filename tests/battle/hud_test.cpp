@@ -38,7 +38,7 @@ TEST_F(HudTest, TheHudIsBuiltInItsPlacesWhenTheLevelIsShown) {
   EXPECT_EQ(h.diamondCount->text, "0");
   EXPECT_EQ(h.diamondCount->font, "Digitalt.ttf");
   EXPECT_EQ(h.diamondCount->fontSize, 18);
-  EXPECT_EQ(h.targetText->text, "Target: 10300");
+  EXPECT_EQ(h.targetText->text, "Target: 5300");
   EXPECT_EQ(h.clockText->text, "0");
   EXPECT_EQ(h.clockText->x, lv().L + 20);
   EXPECT_EQ(Energy(lv()), 94);
@@ -53,9 +53,9 @@ TEST_F(HudTest, TheHudIsBuiltInItsPlacesWhenTheLevelIsShown) {
   EXPECT_LT(at(h.energyBar), at(h.energyFrame));
 }
 
-TEST_F(HudTest, OnHardTheTargetReads14200) {
+TEST_F(HudTest, OnHardTheTargetReads6500) {
   start("level2");
-  EXPECT_EQ(lv().hud.targetText->text, "Target: 14200");
+  EXPECT_EQ(lv().hud.targetText->text, "Target: 6500");
 }
 
 TEST_F(HudTest, TheEnergyShortensFromItsRightEnd) {
@@ -86,28 +86,36 @@ TEST_F(HudTest, OneBombHitLosesTheRoundOnThe183rdTick) {
   EXPECT_TRUE(lost());
 }
 
-TEST_F(HudTest, ABombHitToMinusFiveIsNotDrainedFurtherAndEndsTheRoundAtTheNextTick) {
+TEST_F(HudTest, ABombOnAnAlmostEmptyBarEmptiesItAndTheNextTickLoses) {
   start("level1");
-  game::battle::SetEnergy(lv(), 15);
-  game::battle::LowerEnergy(lv(), 20);
-  EXPECT_EQ(Energy(lv()), -5);
-  EXPECT_TRUE(lv().losePending);
+  struct Case {
+    double before, bomb;
+  };
+  for (const Case c : {Case{15, 20}, Case{0.3, 20}, Case{20, 20}, Case{0, 20}}) {
+    game::battle::SetEnergy(lv(), c.before);
+    game::battle::LowerEnergy(lv(), c.bomb);
+    EXPECT_EQ(Energy(lv()), 0) << c.before;
+    EXPECT_EQ(lv().hud.energyBar->width, 0) << c.before;
+  }
+  EXPECT_TRUE(lv().losePending) << "the bomb itself ends nothing";
   ticks(1);
-  EXPECT_EQ(Energy(lv()), -5);
+  EXPECT_EQ(Energy(lv()), 0) << "the drain stops at 0 too";
   EXPECT_TRUE(lost());
 }
 
-TEST_F(HudTest, TheDecayTakesACountOfFiveToMinusFive) {
+TEST_F(HudTest, TheDecayStopsAtNoDiamonds) {
   start("level1");
   game::battle::AddDiamonds(lv(), 5);
   ticks(1);
   EXPECT_EQ(DiamondCount(lv()), 5) << "no decay before game second 90";
   lv().diamondDecay = true;
   ticks(1);
-  EXPECT_EQ(DiamondCount(lv()), -5);
-  EXPECT_EQ(lv().hud.diamondCount->text, "-5");
+  EXPECT_EQ(DiamondCount(lv()), 0);
+  EXPECT_EQ(lv().hud.diamondCount->text, "0");
   ticks(1);
-  EXPECT_EQ(DiamondCount(lv()), -15);
+  EXPECT_EQ(lv().hud.diamondCount->text, "0");
+  game::battle::AddDiamonds(lv(), 10);
+  EXPECT_EQ(DiamondCount(lv()), 10) << "and counts up again from there";
 }
 
 TEST_F(HudTest, TheClockShowsWholeSecondsAsAPlainNumber) {
@@ -126,7 +134,7 @@ TEST_F(HudTest, TheClockShowsWholeSecondsAsAPlainNumber) {
 TEST_F(HudTest, TheTargetCheckOfTheTickWinsAndStopsBothTicks) {
   start("level1");
   runUntil(3000);
-  game::battle::AddDiamonds(lv(), 10300);
+  game::battle::AddDiamonds(lv(), lv().profile.targetDiamonds);
   runUntil(4000);
   EXPECT_FALSE(lv().winPending);
   EXPECT_EQ(lv().energyTicks, 0) << "0 again at a win";
@@ -139,13 +147,13 @@ TEST_F(HudTest, TheTargetCheckOfTheTickWinsAndStopsBothTicks) {
   EXPECT_FALSE(lv().spawning);
 }
 
-TEST_F(HudTest, TheTargetCheckRunsEvenWhenTheEnergyCheckFiredInTheSameTick) {
+TEST_F(HudTest, WhenTheEnergyRunsOutInTheTickOfTheTargetTheRoundIsLostOnly) {
   start("level1");
   game::battle::SetEnergy(lv(), 1.2);
-  game::battle::AddDiamonds(lv(), 10300);
+  game::battle::AddDiamonds(lv(), lv().profile.targetDiamonds);
   ticks(1);
   EXPECT_FALSE(lv().losePending);
-  EXPECT_FALSE(lv().winPending);
+  EXPECT_TRUE(lv().winPending) << "a round ends once";
 }
 
 TEST_F(HudTest, TheEnergyOutPathStopsTheClockAndParksTheMonsters) {

@@ -37,8 +37,8 @@ TEST_F(LevelTest, EasyAndHardDifferOnlyInTheirProfile) {
   EXPECT_EQ(hard.at("rightTree")[7], 0);
   EXPECT_EQ(easy.at("leftTree")[0], 20) << "Easy's side tree stands at L+20";
   EXPECT_EQ(hard.at("leftTree")[0], cx);
-  EXPECT_EQ(game::battle::kEasy.targetDiamonds, 10300);
-  EXPECT_EQ(game::battle::kHard.targetDiamonds, 14200);
+  EXPECT_EQ(game::battle::kEasy.targetDiamonds, 5300);
+  EXPECT_EQ(game::battle::kHard.targetDiamonds, 6500);
 }
 
 TEST_F(LevelTest, OnlyTheOpeningStageIsVisibleAtTheStart) {

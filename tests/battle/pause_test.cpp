@@ -97,19 +97,20 @@ TEST_F(PauseTest, PauseAndContinueFreezeEnergyClockAndGameSeconds) {
   EXPECT_EQ(still.clock, at.clock);
   EXPECT_EQ(still.gameSecond, at.gameSecond);
 
-  const eng::TimerId flight = lv.levelTimers.get(1);
   tap(menuButton(1));
   EXPECT_TRUE(menuHidden());
   expectPaused(false);
-  EXPECT_NE(lv.levelTimers.get(1), flight) << "a carrier sets off at the Continue";
-  EXPECT_TRUE(lv.levelTimers.has("bombacttimtwo")) << "and the hit check runs";
+  EXPECT_FALSE(lv.levelTimers.has(1)) << "no carrier sets off at the Continue: none flew before the pause";
+  EXPECT_FALSE(lv.levelTimers.has("bombacttimtwo"));
 
   // Each tick was paused with 1000 ms to go, so three more come by 23 s.
   runUntil(23000);
   const Clocks later = clocks();
   EXPECT_EQ(later.clock, at.clock + 3);
   EXPECT_NEAR(later.energy, at.energy - 3 * 0.4, 1e-9);
-  if (at.gameSecond > 0) EXPECT_EQ(later.gameSecond, at.gameSecond + 3);
+  if (at.gameSecond > 0) {
+    EXPECT_EQ(later.gameSecond, at.gameSecond + 3);
+  }
 }
 
 TEST_F(PauseTest, BackKeyOpensTheQuitPromptOnceAndCloseResumes) {
@@ -146,7 +147,7 @@ TEST_F(PauseTest, BackKeyOpensTheQuitPromptOnceAndCloseResumes) {
   EXPECT_TRUE(promptShown());
 }
 
-TEST_F(PauseTest, BackOverThePauseMenuThenCloseAndContinue) {
+TEST_F(PauseTest, CloseOverThePauseMenuClosesBothAndResumesTheHeldCycle) {
   start("level2");
   Level& lv = level();
   runUntil(30000);
@@ -157,18 +158,87 @@ TEST_F(PauseTest, BackOverThePauseMenuThenCloseAndContinue) {
   EXPECT_EQ(lv.pause.pauseButton->alpha, 0);
 
   const eng::TimerId cycle = lv.levelTimers.get("bombacttim");
+  EXPECT_TRUE(engine->timers.paused(cycle)) << "the pause holds the carrier cycle";
   tap(promptButton(1));
   EXPECT_TRUE(promptHidden());
-  EXPECT_TRUE(menuShown()) << "Close leaves the menu on screen";
+  EXPECT_TRUE(menuHidden()) << "no PAUSED left over a running round";
   expectPaused(false);
-  const eng::TimerId afterClose = lv.levelTimers.get("bombacttim");
-  EXPECT_NE(afterClose, cycle) << "Close runs the resume steps";
+  EXPECT_EQ(lv.levelTimers.get("bombacttim"), cycle) << "the held link goes on; none is added";
+  EXPECT_FALSE(engine->timers.paused(cycle));
+}
 
-  runUntil(31000);
+// However often and however quickly the player pauses, one spawner chain
+// runs per side and one carrier cycle: the spawn rate and the carriers'
+// rhythm stay what they were.
+TEST_F(PauseTest, QuickPausesKeepOneSpawnerChainPerSideAndOneCarrierCycle) {
+  start("level1");
+  Level& lv = level();
+  runUntil(25000);
+  lv.gunmanHead->x = cx;  // where no carrier hits, so the round lasts
+  for (int i = 0; i < 3; ++i) {
+    tap(lv.pause.pauseButton);
+    runUntil(now() + 100);
+    tap(menuButton(1));
+    runUntil(now() + 100);
+  }
+  // Two fingers lifted from Continue at once resume no more than one.
+  tap(lv.pause.pauseButton);
+  const eng::Obj& go = menuButton(1);
+  touch(TouchPhase::Began, go->x, go->y, 3);
+  touch(TouchPhase::Began, go->x + 5, go->y, 4);
+  touch(TouchPhase::Ended, go->x, go->y, 3);
+  touch(TouchPhase::Ended, go->x + 5, go->y, 4);
+  EXPECT_FALSE(lv.paused);
+  const int left = lv.leftMonsterCount, right = lv.rightMonsterCount;
+  const auto birds = events("sound play BirdSound").size();
+  runUntil(now() + 10000);
+  // One chain spawns every 600 ms plus its 1000 ms walk (800 ms for the right).
+  EXPECT_LE(lv.leftMonsterCount - left, 7);
+  EXPECT_LE(lv.rightMonsterCount - right, 7);
+  EXPECT_GE(lv.leftMonsterCount - left, 5);
+  runUntil(now() + 50000);
+  EXPECT_EQ(events("sound play BirdSound").size() - birds, 5u) << "a carrier every 12 s";
+}
+
+// A pause before the round start holds it: no timeline, no spawner, no
+// carrier behind the pause menu, and all of them start on time after it.
+TEST_F(PauseTest, APauseBeforeTheRoundStartHoldsTheWholeRound) {
+  start("level1");
+  Level& lv = level();
+  runUntil(2000);
+  tap(lv.pause.pauseButton);
+  runUntil(60000);
+  EXPECT_EQ(lv.gameSecond, 0);
+  EXPECT_EQ(lv.leftMonsterCount + lv.rightMonsterCount, 0);
+  EXPECT_FALSE(lv.levelTimers.has(1)) << "no carrier";
+  EXPECT_TRUE(events("timeline:").empty()) << "no blast";
   tap(menuButton(1));
-  EXPECT_TRUE(menuHidden());
-  expectPaused(false);
-  EXPECT_NE(lv.levelTimers.get("bombacttim"), afterClose) << "and Continue runs them once more";
+  runUntil(61900);
+  EXPECT_FALSE(lv.levelTimers.has("GameTimerMains")) << "the round starts 2000 ms after the Continue";
+  runUntil(62100);
+  EXPECT_TRUE(lv.levelTimers.has("GameTimerMains"));
+  runUntil(79950);
+  EXPECT_FALSE(lv.levelTimers.has(1)) << "the carriers come 22 s into the unpaused round";
+  runUntil(80050);
+  EXPECT_TRUE(lv.levelTimers.has(1));
+}
+
+// Once the clearing at game second 220 has stopped the spawners, a pause and
+// its Continue leave them stopped.
+TEST_F(PauseTest, ContinueAfterTheClearingStartsNoSpawning) {
+  start("level1");
+  Level& lv = level();
+  lv.gunmanHead->x = cx;
+  while (lv.gameSecond < 221) runUntil(now() + 1000);
+  ASSERT_TRUE(lv.losePending);
+  EXPECT_FALSE(lv.spawning);
+  tap(lv.pause.pauseButton);
+  tap(menuButton(1));
+  runUntil(now() + 1000);  // a spawn already waiting comes; after it none
+  const int made = lv.leftMonsterCount + lv.rightMonsterCount;
+  runUntil(now() + 3000);
+  EXPECT_FALSE(lv.spawning);
+  EXPECT_EQ(lv.leftMonsterCount + lv.rightMonsterCount, made);
 }
 
 struct LeaveCase {

@@ -1,6 +1,8 @@
 #include "battle/round_end.h"
 
+#include "battle/hits.h"
 #include "battle/hud.h"
+#include "battle/pause.h"
 #include "level_fixture.h"
 
 namespace battletest {
@@ -32,6 +34,20 @@ protected:
     lv().bestTime = column("besttime");
     game::battle::ShowBestTime(lv());
   }
+  // A left-stream monster that the right bullet, in flight, reports `times`
+  // contact begins with, as one or several fixtures do.
+  void killOne(int times = 1) {
+    Obj m = lv().scene.image("frame-1.png", eng::Size{22, 20});
+    const int n = ++lv().leftMonsterCount;
+    m->tag = std::to_string(n);
+    lv().leftMonsters[n] = m;
+    lv().rightBulletFlying = true;
+    for (int i = 0; i < times; ++i) {
+      game::battle::CollisionHandler(
+          lv(), {.phase = eng::ContactPhase::Began, .self = lv().rightBullet.get(), .other = m.get()});
+    }
+  }
+  int monstersMade() { return lv().leftMonsterCount + lv().rightMonsterCount; }
   void storeBest(const char* best) {
     app->dbarea->exec(std::string("UPDATE savedata SET besttime = '") + best + "' WHERE id =1;");
   }
@@ -54,7 +70,7 @@ TEST_F(RoundEndTest, TheResultObjectsStartHiddenOrOffScreen) {
   EXPECT_EQ(r().resultMenuButton->x, cx - 54);
   EXPECT_EQ(r().nextButton->y, cy + 130);
   EXPECT_EQ(r().finalTimeText->color.r, 51);
-  EXPECT_EQ(r().bestTimeText->text, "200 Sec") << "the fresh save row's best";
+  EXPECT_EQ(r().bestTimeText->text, "200:00") << "the fresh save row's best, 200 minutes";
 }
 
 TEST_F(RoundEndTest, OnHardTheWinPanelIsItsOwnAndTheFailPanelTheSame) {
@@ -68,10 +84,10 @@ TEST_F(RoundEndTest, AWinAt150SecondsStoresTwoFiftyAndSubmits150) {
   runUntil(5000);
   win(150);
   EXPECT_EQ(lv().finalTime, "  2.50");
-  EXPECT_EQ(r().finalTimeText->text, "  2.50 Sec");
+  EXPECT_EQ(r().finalTimeText->text, "2:30");
   EXPECT_EQ(column("newtime"), "  2.50");
   EXPECT_EQ(column("besttime"), "  2.50") << "below the fresh best of 200";
-  EXPECT_EQ(r().bestTimeText->text, "200 Sec") << "the best as it was before this round";
+  EXPECT_EQ(r().bestTimeText->text, "200:00") << "the best as it was before this round";
   const auto submitted = events("service setHighScore");
   ASSERT_EQ(submitted.size(), 1u);
   EXPECT_EQ(submitted[0].substr(submitted[0].rfind(' ') + 1), "150") << "whole seconds, not the final time";
@@ -134,7 +150,7 @@ TEST_F(RoundEndTest, ALaterWinSlowerThanTheBestWritesNewtimeOnly) {
   start("level1");
   storeBest("  1.00");
   readBest();
-  EXPECT_EQ(r().bestTimeText->text, "  1.00 Sec");
+  EXPECT_EQ(r().bestTimeText->text, "1:00");
   win(150);
   EXPECT_EQ(column("newtime"), "  2.50");
   EXPECT_EQ(column("besttime"), "  1.00");
@@ -201,8 +217,8 @@ TEST_F(RoundEndTest, TheOncePartsRunOnceWhenBothCallersDetectTheWin) {
   storeBest("  9.00");       // would be replaced by a second once-only run
   lv().winRequested = true;  // the energy tick, later in the same second
   game::battle::WinSequence(lv());
-  game::battle::WinSequence(lv());  // a call whose caller set nothing: the freeze steps only
-  EXPECT_EQ(events("service setHighScore").size(), 3u) << "every call submits, with the same clock";
+  game::battle::WinSequence(lv());
+  EXPECT_EQ(events("service setHighScore").size(), 1u) << "a won round is submitted once";
   EXPECT_EQ(column("besttime"), "  9.00");
   runUntil(now() + 3000);
   EXPECT_EQ(events("sound play Winsound").size(), 1u);
@@ -243,7 +259,7 @@ TEST_F(RoundEndTest, TheEndStopsTheMonsterSoundsAndTheRoundTimers) {
 TEST_F(RoundEndTest, AWinThroughTheKillsReachesTheResultScreenInARealRound) {
   start("level1");
   runUntil(10000);
-  game::battle::AddDiamonds(lv(), 10300);
+  game::battle::AddDiamonds(lv(), lv().profile.targetDiamonds);
   runUntil(11000);  // the energy tick's target check, which stops the clock
   EXPECT_FALSE(lv().winPending);
   EXPECT_EQ(lv().clockSeconds, 10) << "the energy tick comes first and stops the clock";
@@ -251,6 +267,70 @@ TEST_F(RoundEndTest, AWinThroughTheKillsReachesTheResultScreenInARealRound) {
   EXPECT_EQ(column("newtime"), "  0.17");
   runUntil(13200);
   EXPECT_EQ(r().winPanel->alpha, 1);
+}
+
+// A won round stays won: an empty energy bar, a pile of kills in one frame
+// and another tick bring no defeat, and the win is submitted once.
+TEST_F(RoundEndTest, AWonRoundStaysWonWhateverFollows) {
+  start("level1");
+  runUntil(30000);
+  game::battle::AddDiamonds(lv(), lv().profile.targetDiamonds);
+  runUntil(31000);  // the energy tick's target check
+  ASSERT_FALSE(lv().winPending);
+  const auto laughs = events("sound play laugh").size();
+  game::battle::SetEnergy(lv(), 0);
+  killOne(25);
+  game::battle::EnergyTick(lv());
+  runUntil(now() + 3000);
+  EXPECT_TRUE(lv().losePending);
+  EXPECT_EQ(r().failPanel->alpha, 0);
+  EXPECT_EQ(r().winPanel->alpha, 1);
+  EXPECT_EQ(events("sound play laugh").size(), laughs);
+  EXPECT_EQ(events("service setHighScore").size(), 1u);
+}
+
+// A loss while the pause menu is open closes it, and neither Continue nor
+// Close brings back spawners, carriers or bombs over the fail panel.
+TEST_F(RoundEndTest, TheEndClosesAnOpenPauseMenuAndNothingResumesAfterIt) {
+  start("level1");
+  runUntil(30000);
+  game::battle::PauseButtonEvent(lv());
+  game::battle::SetEnergy(lv(), 0.5);
+  killOne();
+  ASSERT_FALSE(lv().losePending);
+  EXPECT_EQ(lv().pause.pauseMenuPanel->alpha, 0);
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(lv().pause.pauseMenuButtons[i]->alpha, 0) << i;
+  runUntil(now() + 2000);  // a spawn already under way when the pause began still comes
+  const int made = monstersMade();
+  game::battle::ContinueButtonEvent(lv());
+  game::battle::ShowQuitPrompt(lv());
+  game::battle::CloseButtonEvent(lv());
+  runUntil(now() + 13000);
+  EXPECT_FALSE(lv().spawning);
+  EXPECT_EQ(monstersMade(), made);
+  EXPECT_FALSE(engine->timers.alive(lv().levelTimers.get("bombacttim")));
+  EXPECT_FALSE(engine->timers.alive(lv().levelTimers.get("bombacttimtwo")));
+  EXPECT_TRUE(lv().winPending) << "and no win either";
+}
+
+// The result screen shows the stored best as minutes and seconds; the save
+// row keeps its minutes with two decimals.
+TEST_F(RoundEndTest, TheBestTimeShowsAsMinutesAndSeconds) {
+  start("level1");
+  struct Case {
+    const char* stored;
+    const char* shown;
+  };
+  // A stored best that is not a positive time is no time at all: a dash.
+  for (const Case c : {Case{"  1.47", "1:28"}, Case{"  2.88", "2:53"}, Case{"  0.02", "0:01"}, Case{"0", "—"},
+                       Case{"200", "200:00"}, Case{"-1", "—"}, Case{"fast", "—"}}) {
+    storeBest(c.stored);
+    readBest();
+    EXPECT_EQ(r().bestTimeText->text, c.shown) << c.stored;
+  }
+  win(88);
+  EXPECT_EQ(r().finalTimeText->text, "1:28");
+  EXPECT_EQ(column("newtime"), "  1.47");
 }
 
 }  // namespace

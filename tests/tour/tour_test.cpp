@@ -1,4 +1,5 @@
 #include "battle/level_fixture.h"
+#include "battle/pause.h"
 #include "tour/guide.h"
 
 namespace battletest {
@@ -115,6 +116,32 @@ TEST_F(TourTest, FirstAimThenFirstShotThenPlay) {
 TEST_F(TourTest, LeavesTheFirstRunFlagAlone) {
   runUntil(5000);
   EXPECT_EQ(*app->dbarea->select(game::DbArea::kSelect).at(0).at("tourggt"), "1");
+}
+
+// The quit prompt's Close gives back only what its pause stopped: after the
+// guide's wave has ended it starts no spawner, and before the wave none.
+TEST_F(TourTest, CloseRestartsOnlyWhatThePauseStopped) {
+  Level& lv = level();
+  runUntil(10000);
+  engine->input.key("back", eng::KeyPhase::Up);
+  game::battle::CloseButtonEvent(lv);
+  runUntil(25000);
+  EXPECT_EQ(lv.leftMonsterCount + lv.rightMonsterCount, 0) << "no wave before the guide's";
+  runUntil(47600);
+  const int made = lv.leftMonsterCount + lv.rightMonsterCount;
+  EXPECT_GT(made, 0);
+  engine->input.key("back", eng::KeyPhase::Up);
+  game::battle::CloseButtonEvent(lv);
+  runUntil(57600);
+  EXPECT_FALSE(lv.spawning);
+  EXPECT_EQ(lv.leftMonsterCount + lv.rightMonsterCount, made);
+  EXPECT_FALSE(lv.levelTimers.has(1)) << "and no carrier";
+}
+
+// The target board teaches the level that follows the Tour.
+TEST_F(TourTest, TheTargetBoardShowsTheEasyTarget) {
+  EXPECT_EQ(level().profile.targetDiamonds, game::battle::kEasy.targetDiamonds);
+  EXPECT_EQ(level().hud.targetText->text, "Target: " + std::to_string(game::battle::kEasy.targetDiamonds));
 }
 
 }  // namespace
