@@ -1,5 +1,7 @@
 #include "app/poster.h"
 
+#include "engine/edges.h"
+
 namespace game {
 
 eng::Obj showPoster(eng::Engine& engine, eng::OwnerId owner) {
@@ -8,6 +10,7 @@ eng::Obj showPoster(eng::Engine& engine, eng::OwnerId owner) {
   poster->x = (f.L + f.R) / 2;
   poster->y = (f.T + f.B) / 2;
   poster->name = "poster";
+  eng::pin(poster, eng::EdgeX::Span, eng::EdgeY::Span);
   return poster;
 }
 

@@ -4,26 +4,26 @@
 
 namespace game {
 
-const std::vector<std::pair<const char*, const char*>>& Sfx::table() {
-  static const std::vector<std::pair<const char*, const char*>> kBank = {
-      {"Shooting", "sounds/gunshot.wav"},
-      {"Background", "sounds/clash defaint.mp3"},
-      {"Monsterpanting", "sounds/monsteryellingloop (1).mp3"},
-      {"Monsterfoots", "sounds/monsterfoots.mp3"},
-      {"BombSound", "sounds/bomb.wav"},
-      {"BombSoundTwo", "sounds/sonicboom.wav"},
-      {"StartingMOnSound", "sounds/dragonroar.wav"},
-      {"BirdSound", "sounds/pterodactyl.wav"},
-      {"laugh", "sounds/laugh.wav"},
-      {"Winsound", "sounds/orchestra.wav"},
-      {"fireworks", "sounds/firecrackers.wav"},
-      {"ButtonTap", "sounds/buttontap.wav"},
+const std::vector<Sfx::Entry>& Sfx::table() {
+  static const std::vector<Entry> kBank = {
+      {"Shooting", "sounds/gunshot.wav", 0.22},
+      {"Background", "sounds/clash defaint.mp3", 0.3},
+      {"Monsterpanting", "sounds/monsteryellingloop (1).mp3", 0.25},
+      {"Monsterfoots", "sounds/monsterfoots.mp3", 0.3},
+      {"BombSound", "sounds/bomb.wav", 0.5},
+      {"BombSoundTwo", "sounds/sonicboom.wav", 0.5},
+      {"StartingMOnSound", "sounds/dragonroar.wav", 0.5},
+      {"BirdSound", "sounds/pterodactyl.wav", 0.6},
+      {"laugh", "sounds/laugh.wav", 0.55},
+      {"Winsound", "sounds/orchestra.wav", 0.6},
+      {"fireworks", "sounds/firecrackers.wav", 0.8},
+      {"ButtonTap", "sounds/buttontap.wav", 1.0},
   };
   return kBank;
 }
 
 Sfx::Sfx(eng::Audio& audio, const std::string& assetDir) {
-  for (const auto& [key, file] : table()) sounds_.emplace_back(key, audio.load(key, assetDir + "/" + file));
+  for (const Entry& e : table()) sounds_.emplace_back(e.key, audio.load(e.key, assetDir + "/" + e.file, e.gain));
 }
 
 eng::SoundId Sfx::operator[](const std::string& key) const {

@@ -76,9 +76,15 @@ void BuildHud(Level& lv) {
   h.targetBoard = image(lv, "targetBoard", "targetboard.png", {120, 32}, cx, T + 60);
   h.targetText = text(lv, "targetText", "Target: " + std::to_string(lv.profile.targetDiamonds), cx + 1, T + 60);
   h.clockText = text(lv, "clockText", "0", lv.L + 20, T + 10);
+  h.clockText->edgeX = eng::EdgeX::Left;
   h.energyFrameBack = image(lv, "energyFrameBack", "Energybarback.png", {110, 18}, cx + 75, T + 19);
   h.energyBar = image(lv, "energyBar", "progressbar.png", {kFullEnergy, 18}, kEnergyLeftEdge + kFullEnergy / 2, T + 19);
   h.energyFrame = image(lv, "energyFrame", "Energybar.png", {120, 32}, cx + 70, T + 19);
+  // The whole HUD hangs from the top of the screen.
+  for (const Obj& o : {h.diamondBarBack, h.killBar, h.diamondBar, h.diamondCount, h.targetBoard, h.targetText,
+                       h.clockText, h.energyFrameBack, h.energyBar, h.energyFrame}) {
+    o->edgeY = eng::EdgeY::Top;
+  }
 }
 
 double Energy(const Level& lv) { return lv.hud.energyBar ? lv.hud.energyBar->width : kFullEnergy; }

@@ -222,6 +222,19 @@ void Level::destroy() {
   if (variant) variant->destroyed(*this);
 }
 
+// The controls moved with the screen's edges; the knob's travel and its
+// last accepted place move with the right edge.
+void Level::resized() {
+  const double shift = engine.stage.R - R;
+  knobMinX += shift;
+  knobMaxX += shift;
+  if (lastKnobX != 0) lastKnobX += shift;
+  L = engine.stage.L;
+  T = engine.stage.T;
+  R = engine.stage.R;
+  B = engine.stage.B;
+}
+
 void Level::publish(eng::StateDump& out) const {
   out.set("spawning", spawning);
   out.set("paused", paused);

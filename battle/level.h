@@ -34,6 +34,7 @@ public:
   void hide(eng::Phase phase) override;
   void destroy() override;
   void publish(eng::StateDump& out) const override;
+  void resized() override;
 
   eng::Scene& scene;
   eng::Engine& engine;

@@ -4,6 +4,7 @@
 #include "battle/level.h"
 #include "battle/monsters.h"
 #include "battle/round_end.h"
+#include "engine/edges.h"
 
 namespace game::battle {
 
@@ -164,6 +165,8 @@ void BuildPauseObjects(Level& lv) {
   p.pauseButton = MakeButton(
       lv, {"pauseButton", "pausebutton.png", "pausebuttonover.png", {20, 21}, lv.R - 20, lv.T + 10, PauseButtonEvent},
       1);
+  p.pauseButton->control = eng::ControlRole::PauseButton;
+  eng::pin(p.pauseButton, eng::EdgeX::Right, eng::EdgeY::Top);
   p.pauseMenuPanel = MakePanel(lv, "pauseMenuPanel", "pauseMenu.png", {250, 113});
   // clang-format off
   const ButtonDef menu[] = {

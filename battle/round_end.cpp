@@ -9,6 +9,7 @@
 #include "battle/monsters.h"
 #include "battle/panel_pop.h"
 #include "battle/pause.h"
+#include "engine/edges.h"
 
 namespace game::battle {
 
@@ -174,6 +175,8 @@ void BuildResultObjects(Level& lv) {
   RoundEnd& r = lv.result;
   r.letterboxTop = image(lv, "letterboxTop", "back3.png", {1500, 150}, cx, lv.T - 150, 0.4);
   r.letterboxBottom = image(lv, "letterboxBottom", "back3.png", {1500, 150}, cx, lv.B + 150, 0.4);
+  eng::pin(r.letterboxTop, eng::EdgeY::Top);
+  eng::pin(r.letterboxBottom, eng::EdgeY::Bottom);
   r.winPanel = image(lv, "winPanel", lv.profile.winPanelImage, {262, 300}, cx, cy, 0);
   r.finalTimeText = text(lv, "finalTimeText", "0:00", cx + 30, cy + 17);
   r.bestTimeText = text(lv, "bestTimeText", "0:00", cx + 30, cy + 43.5);

@@ -4,12 +4,16 @@
 #include "battle/firing.h"
 #include "battle/hits.h"
 #include "battle/level.h"
+#include "engine/edges.h"
 
 namespace game::battle {
 
 namespace {
 
+using eng::EdgeX;
+using eng::EdgeY;
 using eng::Obj;
+using eng::pin;
 using eng::Size;
 
 constexpr double cx = Level::cx, cy = Level::cy;
@@ -65,9 +69,12 @@ void BuildScenery(Level& lv) {
   lv.buildings = image(lv, "buildings", p.buildings.image, {}, cx + p.buildings.dx, cy + p.buildings.dy);
   lv.trees = image(lv, "trees", p.trees.image, {}, cx + p.trees.dx, cy + p.trees.dy);
   lv.leftTree = image(lv, "leftTree", p.leftTree, {}, p.leftTreeAtEdge ? lv.L + 20 : cx, cy - 50);
+  if (p.leftTreeAtEdge) pin(lv.leftTree, EdgeX::Left);
   lv.rightTree = image(lv, "rightTree", "treeTree.png", {}, lv.R - 30, cy - 50);
+  pin(lv.rightTree, EdgeX::Right);
   if (!p.rightTreeVisible) hide(lv.rightTree);
   lv.moon = image(lv, "moon", "Moon.png", {}, lv.L + 130, cy - 110);
+  pin(lv.moon, EdgeX::Left);
 }
 
 void BuildStage(Level& lv) {
@@ -122,6 +129,7 @@ void BuildStage(Level& lv) {
     const auto& s = steps[i - 1];
     const std::string name = indexed("floatingSteps", i);
     lv.floatingSteps[i] = piece(lv, name.c_str(), "p4.png", s.size, s.x, s.y, nullptr, false, true);
+    if (i > 2) pin(lv.floatingSteps[i], i == 3 ? EdgeX::Left : EdgeX::Right);
   }
 }
 
@@ -157,11 +165,16 @@ void BuildShotsAndGunman(Level& lv) {
 void BuildControlsAndLedges(Level& lv) {
   lv.aimTrack = image(lv, "aimTrack", "barmove.png", Size{160, 40}, lv.R - 110, lv.B - 20);
   lv.aimTrack->alpha = 0.6;
+  pin(lv.aimTrack, EdgeX::Right, EdgeY::Bottom);
   lv.aimKnob = image(lv, "aimKnob", "arrow_left - Copy - Copy.png", Size{70, 50}, lv.R - 50, lv.B - 20);
   lv.aimKnob->alpha = 0.6;
+  lv.aimKnob->control = eng::ControlRole::AimKnob;
+  pin(lv.aimKnob, EdgeX::Right, EdgeY::Bottom);
   lv.aimKnob->onTouch = [&lv](const eng::TouchEvent& e) { return AimKnobTouch(lv, e); };
   lv.fireButton = image(lv, "fireButton", "arrow_left - Copy - Copy.png", Size{70, 50}, lv.L + 50, lv.B - 25);
   lv.fireButton->alpha = 0.6;
+  lv.fireButton->control = eng::ControlRole::FireButton;
+  pin(lv.fireButton, EdgeX::Left, EdgeY::Bottom);
   lv.fireButton->onTouch = [&lv](const eng::TouchEvent& e) { return FireButtonTouch(lv, e); };
 
   lv.rightAimMarker = image(lv, "rightAimMarker", "targetaim.png", Size{30, 30}, cx + 160, cy + 100);
@@ -189,6 +202,7 @@ void BuildCarriers(Level& lv) {
       {cx - 50, lv.T - 50}, {cx + 50, lv.T - 50}, {lv.L - 50, lv.T - 50}, {lv.R - 50, lv.T - 50}};
   for (int i = 1; i <= 4; ++i) {
     Obj c = image(lv, indexed("bombCarriers", i).c_str(), "bombpara.png", Size{60, 72}, rest[i - 1].x, rest[i - 1].y);
+    pin(c, i == 3 ? EdgeX::Left : i == 4 ? EdgeX::Right : EdgeX::Centre, EdgeY::Top);
     // Only carrier 1 has a body, and a sensor one: a carrier flies through
     // the monsters rather than pushing them down through the floor.
     if (i == 1) {

@@ -330,6 +330,9 @@ void BuildStoryPanels(Level& lv) {
     o->name = "storyPanels[" + std::to_string(n) + "]";
     const double left = p.anchor == Anchor::LeftEdge ? lv.L : p.anchor == Anchor::RightEdge ? lv.R : cx;
     o->x = left + p.dx;
+    o->edgeX = p.anchor == Anchor::LeftEdge    ? eng::EdgeX::Left
+               : p.anchor == Anchor::RightEdge ? eng::EdgeX::Right
+                                               : eng::EdgeX::Centre;
     o->y = cy + p.dy;
     o->xScale = o->yScale = p.startScale;
     o->alpha = 0;

@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -23,7 +24,7 @@ long long peakKb() {
 // 30 minutes; a game whose memory stays flat has them within a few percent.
 void BM_PeakMemoryOverHalfAnHourOfPlay(benchmark::State& state) {
   namespace fs = std::filesystem;
-  const fs::path folder = fs::temp_directory_path() / "tg-bench-memory";
+  const fs::path folder = fs::temp_directory_path() / ("tg-bench-memory-" + std::to_string(getpid()));
   for (auto _ : state) {
     fs::remove_all(folder);
     fs::create_directories(folder);

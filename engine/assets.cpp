@@ -58,11 +58,17 @@ Size Assets::textSize(const std::string& fontFile, double size, const std::strin
   return {double(w), double(h)};
 }
 
+// In the build the assets lie beside the program; installed, the program is
+// in bin/ and its assets in share/tunnel-gunner/assets.
 std::string Assets::besideExecutable() {
+  namespace fs = std::filesystem;
   std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  auto exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return "assets";
-  return (exe.parent_path() / "assets").string();
+  const fs::path beside = exe.parent_path() / "assets";
+  const fs::path installed = exe.parent_path().parent_path() / "share" / "tunnel-gunner" / "assets";
+  if (!fs::is_directory(beside, ec) && fs::is_directory(installed, ec)) return installed.string();
+  return beside.string();
 }
 
 }  // namespace eng

@@ -30,7 +30,8 @@ public:
   SDL_Surface* surface(const std::string& file);  // owned by the cache; may be null
   TTF_Font* font(const std::string& file, int pixelSize);
 
-  // The folder of the running executable's assets ("assets" next to it).
+  // The folder of the running executable's assets: "assets" next to it, or
+  // once installed, "../share/tunnel-gunner/assets".
   static std::string besideExecutable();
 
 private:

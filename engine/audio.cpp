@@ -3,8 +3,10 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -50,8 +52,9 @@ protected:
 
 class SilentAudio final : public AudioBase {
 public:
+  using Audio::load;
   using AudioBase::AudioBase;
-  SoundId load(const std::string& key, const std::string& path) override {
+  SoundId load(const std::string& key, const std::string& path, double /*gain*/) override {
     if (SoundId id = loadedBefore(key, path)) return id;
     return remember(key, path);
   }
@@ -82,6 +85,7 @@ public:
     volume_ = volume ? 1 : 0;
     note("volume " + std::to_string(volume_));
   }
+  void setSuspended(bool suspended) override { note(suspended ? "sound suspend" : "sound resume"); }
 
 private:
   std::int64_t lastChannel_ = 0;
@@ -108,6 +112,7 @@ public:
     open_ = true;
     Mix_Init(MIX_INIT_MP3);
     Mix_AllocateChannels(32);
+    Mix_MasterVolume(fullVolume());
     Mix_ChannelFinished(onChannelFinished);
   }
   ~MixerAudio() override {
@@ -121,10 +126,12 @@ public:
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
-  SoundId load(const std::string& key, const std::string& path) override {
+  using Audio::load;
+  SoundId load(const std::string& key, const std::string& path, double gain) override {
     if (SoundId id = loadedBefore(key, path)) return id;
     Mix_Chunk* c = open_ ? Mix_LoadWAV(path.c_str()) : nullptr;
     if (open_ && !c) eng::log("sound missing: " + path);
+    if (c) Mix_VolumeChunk(c, int(std::lround(std::clamp(gain, 0.0, 1.0) * MIX_MAX_VOLUME)));
     chunks_.push_back(c);
     return remember(key, path);
   }
@@ -168,11 +175,18 @@ public:
   }
   void setMasterVolume(int volume) override {
     volume_ = volume ? 1 : 0;
-    if (open_) Mix_MasterVolume(volume_ ? MIX_MAX_VOLUME : 0);
+    if (open_) Mix_MasterVolume(volume_ ? fullVolume() : 0);
     note("volume " + std::to_string(volume_));
+  }
+  void setSuspended(bool suspended) override {
+    if (open_ && suspended) Mix_Pause(-1);
+    if (open_ && !suspended) Mix_Resume(-1);
+    note(suspended ? "sound suspend" : "sound resume");
   }
 
 private:
+  static int fullVolume() { return int(std::lround(kMixHeadroom * MIX_MAX_VOLUME)); }
+
   bool open_ = false;
   std::vector<Mix_Chunk*> chunks_;
   // A play on a mixer channel; it still sounds while the channel's generation is the one it started in.

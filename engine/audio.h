@@ -36,18 +36,25 @@ public:
   virtual void stopOwner(OwnerId /*owner*/) {}
 
   // Loading the same file under the same key again gives the same sound.
-  virtual SoundId load(const std::string& key, const std::string& path) = 0;
+  // `gain` (0 to 1) is the sound's own level in the mix.
+  virtual SoundId load(const std::string& key, const std::string& path, double gain) = 0;
+  SoundId load(const std::string& key, const std::string& path) { return load(key, path, 1.0); }
   virtual Channel play(SoundId sound, bool loop) = 0;
   virtual void stop(Channel channel) = 0;
   virtual void setMasterVolume(int volume) = 0;  // 0 or 1
   virtual int masterVolume() const = 0;
+  // While suspended every sound stands still, to go on where it was.
+  virtual void setSuspended(bool suspended) = 0;
 
 protected:
   OwnerId owner_ = 0;
 };
 
 // The real mixer (SDL_mixer). Falls back to the silent "dummy" driver when
-// no device opens.
+// no device opens. With the sound on, the mix plays at kMixHeadroom of full
+// scale, so that a crowded moment of the game's sounds at their gains stays
+// below the loudest sample the output can carry.
+inline constexpr double kMixHeadroom = 0.8;
 std::unique_ptr<Audio> makeMixerAudio(EventLog* log);
 // No device at all: keeps every call in the event log. Channels count up from 1.
 std::unique_ptr<Audio> makeSilentAudio(EventLog* log);

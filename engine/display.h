@@ -29,6 +29,17 @@ struct Point {
 
 enum class ObjectKind { Group, Image, Text, Sprite, Button, Rect };
 
+// What a control on the stage is to the keyboard and the game controller,
+// which drive it through the same touches as a finger.
+enum class ControlRole { None, AimKnob, FireButton, PauseButton };
+
+// Which edges of the screen an object is placed from, so that it keeps its
+// place at the new edges when the window changes shape: its x from the left
+// or the right edge, its y from the top or the bottom, or its size spanning
+// the whole screen. Objects placed from the centre stay where they are.
+enum class EdgeX { Centre, Left, Right, Span };
+enum class EdgeY { Centre, Top, Bottom, Span };
+
 // A named run of frames of a sprite sheet. Frames count from 1.
 // loopCount 0 loops forever; n plays the run n times and rests on its last frame.
 struct SpriteSequence {
@@ -79,6 +90,11 @@ public:
   std::string pressedImage;
   std::function<void()> onRelease;  // push buttons act when a touch ends on them
   bool pressed = false;
+  bool focused = false;  // the keyboard's focus is on this button: drawn outlined
+
+  ControlRole control = ControlRole::None;
+  EdgeX edgeX = EdgeX::Centre;
+  EdgeY edgeY = EdgeY::Centre;
 
   // Text.
   std::string text;

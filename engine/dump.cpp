@@ -16,7 +16,11 @@ std::string num(double v) {
 std::string dumpJson(Engine& engine) {
   std::ostringstream out;
   const std::string& current = engine.scenes.current();
-  out << "{\"time\": " << engine.clock.now() << ", \"scene\": " << StateDump::quote(current) << ", \"objects\": {";
+  const StageFrame& f = engine.stage;  // (+ 0.0 shows an edge of -0 as 0)
+  out << "{\"time\": " << engine.clock.now() << ", \"scene\": " << StateDump::quote(current)
+      << ", \"stage\": {\"L\": " << num(f.L + 0.0) << ", \"T\": " << num(f.T + 0.0) << ", \"R\": " << num(f.R)
+      << ", \"B\": " << num(f.B) << ", \"pixelWidth\": " << f.pixelWidth << ", \"pixelHeight\": " << f.pixelHeight
+      << "}, \"objects\": {";
   bool first = true;
   if (Scene* scene = engine.scenes.scene(current)) {
     engine.display.forEachOwned(scene->id(), [&](DisplayObject& o) {

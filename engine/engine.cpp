@@ -1,5 +1,7 @@
 #include "engine.h"
 
+#include "edges.h"
+
 namespace eng {
 
 Engine::Engine(const Options& options)
@@ -18,10 +20,18 @@ void Engine::frame(const std::function<void()>& deliverInput) {
   if (system.exitRequested()) return;
   clock.advance();
   if (deliverInput) deliverInput();
+  controls.frame();
   timers.fireDue();
   tweens.update();
   physics.step(1000.0 / kFramesPerSecond);
   scenes.collect();
+}
+
+void Engine::resize(int pixelWidth, int pixelHeight) {
+  const StageFrame before = stage;
+  stage = StageFrame::fit(pixelWidth, pixelHeight);
+  followEdges(display, before, stage);
+  scenes.resized();
 }
 
 void Engine::runUntil(Ms ms) {

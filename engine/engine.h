@@ -5,6 +5,7 @@
 #include "assets.h"
 #include "audio.h"
 #include "clock.h"
+#include "controls.h"
 #include "display.h"
 #include "event_log.h"
 #include "input.h"
@@ -24,7 +25,8 @@ namespace eng {
 // The order of work inside a frame is fixed, and this is the one place that
 // says it:
 //   1. the clock moves to the frame's time;
-//   2. input: the backend delivers the touches and keys that arrived;
+//   2. input: the backend delivers the touches and keys that arrived, and
+//      a knob held by a key or a controller slides on;
 //   3. timers due by now fire (due-time order, then creation order);
 //   4. tweens advance and finished ones run their completion callbacks;
 //   5. the physics world steps one frame and reports its contacts;
@@ -49,6 +51,7 @@ public:
   Timers timers{clock};
   Tweens tweens{clock};
   Input input{display};
+  Controls controls{display, input};
   Physics physics;
   System system;
   Random random;
@@ -63,7 +66,9 @@ public:
   // Runs frames until the clock reaches `ms` (or the application ends).
   void runUntil(Ms ms);
 
-  void resize(int pixelWidth, int pixelHeight) { stage = StageFrame::fit(pixelWidth, pixelHeight); }
+  // The screen changed size: the stage frame follows it, every object placed
+  // from an edge moves with its edge, and the scenes hear of it.
+  void resize(int pixelWidth, int pixelHeight);
   // Runs fn on the next frame, owned by the application (services' callbacks).
   void defer(std::function<void()> fn) { timers.after(0, 0, std::move(fn)); }
 };

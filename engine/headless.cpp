@@ -34,15 +34,12 @@ bool readFile(const std::string& path, std::string& out) {
 // Draws only the frames that are saved: the software renderer is slow.
 class OffscreenCamera {
 public:
-  OffscreenCamera(Engine& engine, int w, int h) : engine_(engine) {
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (surface_) sdl_ = SDL_CreateSoftwareRenderer(surface_);
-    if (sdl_) renderer_ = std::make_unique<Renderer>(sdl_, engine.assets);
-  }
-  ~OffscreenCamera() {
-    renderer_.reset();
-    if (sdl_) SDL_DestroyRenderer(sdl_);
-    if (surface_) SDL_FreeSurface(surface_);
+  OffscreenCamera(Engine& engine, int w, int h) : engine_(engine) { open(w, h); }
+  ~OffscreenCamera() { close(); }
+  // The picture takes the screen's new size.
+  void resize(int w, int h) {
+    close();
+    open(w, h);
   }
   bool shoot(const std::string& file) {
     if (!renderer_) return false;
@@ -51,15 +48,33 @@ public:
   }
 
 private:
+  void open(int w, int h) {
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface_) sdl_ = SDL_CreateSoftwareRenderer(surface_);
+    if (sdl_) renderer_ = std::make_unique<Renderer>(sdl_, engine_.assets);
+  }
+  void close() {
+    renderer_.reset();
+    if (sdl_) SDL_DestroyRenderer(sdl_);
+    if (surface_) SDL_FreeSurface(surface_);
+    sdl_ = nullptr;
+    surface_ = nullptr;
+  }
+
   Engine& engine_;
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* sdl_ = nullptr;
   std::unique_ptr<Renderer> renderer_;
 };
 
-void deliver(Engine& engine, const ScriptedInput& ev) {
-  if (ev.isKey) {
-    engine.input.key(ev.key, ev.keyPhase);
+void deliver(Engine& engine, OffscreenCamera* camera, const ScriptedInput& ev) {
+  if (ev.isResize) {
+    engine.resize(int(ev.x), int(ev.y));
+    if (camera) camera->resize(int(ev.x), int(ev.y));
+  } else if (ev.isPad) {
+    engine.controls.pad(ev.key, ev.padValue);
+  } else if (ev.isKey) {
+    engine.controls.key(ev.key, ev.keyPhase);
   } else {
     engine.input.touch(ev.touchPhase, ev.touchId, ev.x, ev.y);
   }
@@ -160,7 +175,7 @@ int runHeadless(const LaunchOptions& o, const Boot& boot) {
   };
   auto input = [&] {
     for (; nextInput < script.size() && script[nextInput].time <= engine.clock.now(); ++nextInput) {
-      deliver(engine, script[nextInput]);
+      deliver(engine, camera.get(), script[nextInput]);
     }
   };
 

@@ -45,6 +45,7 @@ const char* kUsage =
     "  --run-for MS             end after MS milliseconds of game time (at most a day)\n"
     "  --wallclock SECONDS      start the game's wall clock at SECONDS since 1970 (seeds the monsters)\n"
     "  --start-scene NAME       enter the scene NAME at once instead of the poster's routing\n"
+    "  --dump-on-signal FILE.json  the window writes the current scene's state to FILE on SIGUSR1\n"
     "\n"
     "Headless driver only (with --headless):\n"
     "  --headless               run without a window on a virtual clock, as fast as it goes\n"
@@ -126,6 +127,8 @@ bool parseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& out
       }
       (a == "--screenshot" ? out.screenshots : out.dumps).push_back(shot);
       driverOnly.push_back(a);
+    } else if (a == "--dump-on-signal") {
+      if (!value(out.signalDumpFile)) return false;
     } else if (a == "--events") {
       if (!value(out.eventsFile)) return false;
       if (out.eventsFile.empty()) return error = "--events wants a file, not an empty name", false;
@@ -145,6 +148,9 @@ bool parseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& out
            false;
   }
   if (out.headless && out.fullscreen) return error = "--fullscreen is for the window, not with --headless", false;
+  if (out.headless && !out.signalDumpFile.empty()) {
+    return error = "--dump-on-signal is for the window; the headless driver has --dump MS:FILE", false;
+  }
   return true;
 }
 
@@ -196,6 +202,20 @@ bool parseInputScript(const std::string& text, std::vector<ScriptedInput>& out, 
       else
         return bad("key phase must be down or up");
       ev.isKey = true;
+    } else if (kind == "resize") {
+      int w = 0, h = 0;
+      if (!(in >> w >> h) || w < 16 || h < 16 || w > 8192 || h > 8192) return bad("resize wants W H in pixels");
+      ev.isResize = true;
+      ev.x = w;
+      ev.y = h;
+    } else if (kind == "pad") {
+      std::string value;
+      if (!(in >> ev.key >> value)) return bad("pad wants CONTROL down|up|VALUE");
+      ev.isPad = true;
+      ev.padValue = value == "down" ? 1 : 0;
+      if (value != "down" && value != "up" && !(number(value, ev.padValue) && std::abs(ev.padValue) <= 1)) {
+        return bad("pad value must be down, up or a number from -1 to 1");
+      }
     } else {
       return bad("unknown event '" + kind + "'");
     }

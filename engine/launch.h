@@ -27,6 +27,7 @@ struct LaunchOptions {
   std::vector<std::pair<Ms, std::string>> screenshots;
   std::vector<std::pair<Ms, std::string>> dumps;
   std::string eventsFile;
+  std::string signalDumpFile;  // the window writes a dump here on SIGUSR1
 };
 
 // Parses the arguments after the program name; on failure returns false and
@@ -40,10 +41,15 @@ inline constexpr Ms kLongestRun = 24LL * 60 * 60 * 1000;
 // The latest --wallclock accepted: the last second of the year 9999.
 inline constexpr long long kLatestWallclock = 253402300799LL;
 
-// One line of an input script: "4500 touch began 430 300", "9000 key back up".
+// One line of an input script: "4500 touch began 430 300", "9000 key back up",
+// "5000 key space down", "6000 pad a down", "6100 pad leftx -0.8", and the
+// screen changing shape as a window resized: "7000 resize 1280 400".
 struct ScriptedInput {
   Ms time = 0;
   bool isKey = false;
+  bool isPad = false;  // a controller's control, named in `key`, at `padValue`
+  double padValue = 0;
+  bool isResize = false;  // the screen becomes `x` by `y` pixels
   TouchPhase touchPhase = TouchPhase::Began;
   int touchId = 0;
   double x = 0, y = 0;

@@ -100,6 +100,7 @@ void Renderer::drawObject(DisplayObject& obj, const StageFrame& frame) {
       break;
     case ObjectKind::Button:
       copy(image(obj.pressed && !obj.pressedImage.empty() ? obj.pressedImage : obj.image), nullptr, dst);
+      if (obj.focused) drawFocus(dst, frame.scale);
       break;
     case ObjectKind::Sprite: {
       SDL_Texture* tex = image(obj.sheet.file);
@@ -133,6 +134,16 @@ void Renderer::drawObject(DisplayObject& obj, const StageFrame& frame) {
     case ObjectKind::Group:
       break;
   }
+}
+
+// The keyboard's focus: a warm outline just outside the button.
+void Renderer::drawFocus(const SDL_FRect& button, double scale) {
+  const float gap = float(2 * scale), line = float(std::max(1.0, 1.5 * scale));
+  SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(sdl_, 255, 214, 64, 230);
+  const float x = button.x - gap, y = button.y - gap, w = button.w + 2 * gap, h = button.h + 2 * gap;
+  const SDL_FRect sides[] = {{x, y, w, line}, {x, y + h - line, w, line}, {x, y, line, h}, {x + w - line, y, line, h}};
+  SDL_RenderFillRectsF(sdl_, sides, 4);
 }
 
 bool Renderer::savePng(const StageFrame& frame, const std::string& file) {

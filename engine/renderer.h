@@ -6,6 +6,7 @@
 #include "display.h"
 #include "stage_frame.h"
 
+struct SDL_FRect;
 struct SDL_Renderer;
 struct SDL_Texture;
 
@@ -29,6 +30,7 @@ public:
 
 private:
   void drawObject(DisplayObject& obj, const StageFrame& frame);
+  void drawFocus(const SDL_FRect& button, double scale);
   SDL_Texture* image(const std::string& file);
   SDL_Texture* text(const DisplayObject& obj, Color color, int pixelSize);
 

@@ -144,6 +144,12 @@ void Scenes::change(const std::string& to) {
   if (!fading_ && next.module) next.module->show(Phase::Did);
 }
 
+void Scenes::resized() {
+  for (auto& [name, e] : entries_) {
+    if (e.module && e.created) e.module->resized();
+  }
+}
+
 void Scenes::settleBackKey() {
   engine_.input.holdBackKey(false);
   engine_.input.holdBackKeyUntil(engine_.clock.now() + kBackKeySettleTime);

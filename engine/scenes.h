@@ -33,6 +33,9 @@ public:
   virtual void show(Phase) {}
   virtual void hide(Phase) {}
   virtual void destroy() {}
+  // The screen changed shape; objects placed from its edges have already
+  // moved with them (their edgeX and edgeY).
+  virtual void resized() {}
   // The values the headless driver's dump shows for this scene.
   virtual void publish(StateDump&) const {}
 };
@@ -92,6 +95,8 @@ public:
   void go(const std::string& name, Effect effect = Effect::None);
   // Destroys every scene that is neither current nor being changed to.
   void purgeHidden();
+  // Tells every created scene that the screen changed shape.
+  void resized();
 
   const std::string& current() const { return current_; }
   SceneModule* module(const std::string& name);

@@ -1,13 +1,15 @@
 #include <SDL.h>
 
-#include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 #include "engine.h"
 #include "launch.h"
 #include "log.h"
 #include "renderer.h"
+#include "sdl_events.h"
 
 namespace eng {
 
@@ -19,99 +21,27 @@ bool haveDisplay() {
   return (x && *x) || (w && *w);
 }
 
-std::string keyName(SDL_Keycode key) {
-  switch (key) {
-    case SDLK_ESCAPE:
-    case SDLK_BACKSPACE:
-    case SDLK_AC_BACK:
-      return "back";
-    default:
-      break;
+// SIGUSR1 asks the window for a dump of the current scene (--dump-on-signal),
+// so a test driving the real window can see its state.
+volatile std::sig_atomic_t gDumpAsked = 0;
+void askForDump(int) { gDumpAsked = 1; }
+
+// Written whole under another name and then renamed, so that a reader never
+// sees half a dump.
+void dumpIfAsked(Engine& engine, const std::string& file) {
+  if (!gDumpAsked || file.empty()) return;
+  gDumpAsked = 0;
+  const std::string partial = file + ".partial";
+  {
+    std::ofstream out(partial);
+    out << dumpJson(engine) << "\n";
   }
-  std::string name = SDL_GetKeyName(key);
-  for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return name;
+  std::rename(partial.c_str(), file.c_str());
 }
 
-// Maps window coordinates to content units, allowing for high-DPI outputs.
-class Pointer {
-public:
-  Pointer(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {}
-  Point content(const StageFrame& frame, double wx, double wy) const {
-    int ww = 1, wh = 1, ow = 1, oh = 1;
-    SDL_GetWindowSize(window_, &ww, &wh);
-    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-    return frame.toContent(wx * ow / ww, wy * oh / wh);
-  }
-  Point fromFinger(const StageFrame& frame, double nx, double ny) const {
-    int ww = 1, wh = 1;
-    SDL_GetWindowSize(window_, &ww, &wh);
-    return content(frame, nx * ww, ny * wh);
-  }
-
-private:
-  SDL_Window* window_;
-  SDL_Renderer* renderer_;
-};
-
-void handle(Engine& engine, const Pointer& pointer, SDL_Renderer* sdl, const SDL_Event& e, bool& mouseDown) {
-  switch (e.type) {
-    case SDL_QUIT:
-      engine.system.dispatch(SystemEvent::ApplicationExit);
-      engine.system.exit();
-      break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-    case SDL_MOUSEMOTION: {
-      if (e.type == SDL_MOUSEMOTION ? e.motion.which == SDL_TOUCH_MOUSEID : e.button.which == SDL_TOUCH_MOUSEID) break;
-      if (e.type != SDL_MOUSEMOTION && e.button.button != SDL_BUTTON_LEFT) break;
-      if (e.type == SDL_MOUSEMOTION && !mouseDown) break;
-      const double wx = e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x;
-      const double wy = e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y;
-      const Point p = pointer.content(engine.stage, wx, wy);
-      const TouchPhase phase = e.type == SDL_MOUSEBUTTONDOWN ? TouchPhase::Began
-                               : e.type == SDL_MOUSEBUTTONUP ? TouchPhase::Ended
-                                                             : TouchPhase::Moved;
-      mouseDown = e.type != SDL_MOUSEBUTTONUP && (e.type == SDL_MOUSEBUTTONDOWN || mouseDown);
-      engine.input.touch(phase, 0, p.x, p.y);
-      break;
-    }
-    case SDL_FINGERDOWN:
-    case SDL_FINGERUP:
-    case SDL_FINGERMOTION: {
-      const Point p = pointer.fromFinger(engine.stage, e.tfinger.x, e.tfinger.y);
-      const TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
-                               : e.type == SDL_FINGERUP ? TouchPhase::Ended
-                                                        : TouchPhase::Moved;
-      // Touch 0 is the mouse; fingers count from 1.
-      engine.input.touch(phase, 1 + int(e.tfinger.fingerId & 0xffff), p.x, p.y);
-      break;
-    }
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-      if (e.key.repeat) break;
-      engine.input.key(keyName(e.key.keysym.sym), e.type == SDL_KEYDOWN ? KeyPhase::Down : KeyPhase::Up);
-      break;
-    case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(sdl, &w, &h);
-        engine.resize(w, h);
-      } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
-        engine.system.dispatch(SystemEvent::ApplicationSuspend);
-      } else if (e.window.event == SDL_WINDOWEVENT_RESTORED) {
-        engine.system.dispatch(SystemEvent::ApplicationResume);
-      }
-      break;
-    case SDL_APP_WILLENTERBACKGROUND:
-      engine.system.dispatch(SystemEvent::ApplicationSuspend);
-      break;
-    case SDL_APP_DIDENTERFOREGROUND:
-      engine.system.dispatch(SystemEvent::ApplicationResume);
-      break;
-    default:
-      break;
-  }
+// The game's icon for the window's frame and the task bar.
+void setIcon(SDL_Window* window, Assets& assets) {
+  if (SDL_Surface* icon = assets.surface("icon.png")) SDL_SetWindowIcon(window, icon);
 }
 
 }  // namespace
@@ -126,14 +56,15 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
                  "or without a window:  build/tunnel-gunner --headless --run-for 10000 --screenshot 5000:shot.png\n");
     return 1;
   }
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
     std::fprintf(stderr, "tunnel-gunner: cannot open the display: %s\n", SDL_GetError());
     return 1;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-  SDL_Window* window = SDL_CreateWindow("Tunnel Gunner", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
-                                        o.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  SDL_Window* window = SDL_CreateWindow(
+      "Tunnel Gunner", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
+      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (o.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (!window) {
     std::fprintf(stderr, "tunnel-gunner: cannot open a window: %s\n", SDL_GetError());
     SDL_Quit();
@@ -160,19 +91,32 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
     if (o.wallclock) engine.wallClock.makeVirtual(*o.wallclock);
     if (!o.dataDir.empty()) engine.system.setDocumentsFolder(o.dataDir);
     Renderer renderer(sdl, engine.assets);
-    Pointer pointer(window, sdl);
+    setIcon(window, engine.assets);
+    SdlEvents events(engine, window, sdl);
     boot(engine, o);
     if (!o.startScene.empty() && !engine.scenes.has(o.startScene)) {
       std::fprintf(stderr, "tunnel-gunner: --start-scene: no scene named '%s'\n", o.startScene.c_str());
       return 2;
     }
     engine.system.dispatch(SystemEvent::ApplicationStart);
+    if (!o.signalDumpFile.empty()) std::signal(SIGUSR1, askForDump);
 
-    bool mouseDown = false;
     const Uint64 freq = SDL_GetPerformanceFrequency();
-    const Uint64 start = SDL_GetPerformanceCounter();
+    Uint64 start = SDL_GetPerformanceCounter();
     while (!engine.system.exitRequested()) {
       if (o.runFor && engine.clock.now() >= *o.runFor) break;
+      dumpIfAsked(engine, o.signalDumpFile);
+      if (events.suspended()) {
+        // No frames while suspended: the clock and all that runs on it stand
+        // still, and the frames go on from where they were when it resumes.
+        const Uint64 before = SDL_GetPerformanceCounter();
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, 100)) events.handle(e);
+        while (SDL_PollEvent(&e)) events.handle(e);
+        events.settle();
+        start += SDL_GetPerformanceCounter() - before;
+        continue;
+      }
       // Pace the virtual clock to wall time: frame n is due at n/30 s.
       const Uint64 due = start + Uint64(double(engine.clock.frame() + 1) * double(freq) / kFramesPerSecond);
       for (Uint64 now = SDL_GetPerformanceCounter(); now < due; now = SDL_GetPerformanceCounter()) {
@@ -181,7 +125,8 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
       }
       engine.frame([&] {
         SDL_Event e;
-        while (SDL_PollEvent(&e)) handle(engine, pointer, sdl, e, mouseDown);
+        while (SDL_PollEvent(&e)) events.handle(e);
+        events.settle();
       });
       renderer.draw(engine.display.root(), engine.stage, engine.scenes.fadeAlpha());
       SDL_RenderPresent(sdl);

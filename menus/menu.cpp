@@ -7,6 +7,8 @@
 
 #include "app/app.h"
 #include "app/routes.h"
+#include "app/sfx.h"
+#include "engine/edges.h"
 #include "engine/log.h"
 #include "menus/screen.h"
 
@@ -57,7 +59,8 @@ public:
   // scene's objects exist; their first tweens run on the next frame.
   Menu(eng::Scene& scene, App& app) : scene_(scene), app_(app), audio_(*scene.engine().audio) {
     app_.sfx();
-    menuMusic = audio_.load("menuMusic", scene.engine().assets.dir() + "/sounds/Exciting Trailer.mp3");
+    // Low enough in the mix that the button taps stand out over it.
+    menuMusic = audio_.load("menuMusic", scene.engine().assets.dir() + "/sounds/Exciting Trailer.mp3", kMenuMusicGain);
     MenuCloudDrift();
     MenuMountainDrift();
     floorDriftStart_ = scene_.after(kFloorDriftStart, [this] { MenuFloorDrift(); });
@@ -120,6 +123,13 @@ private:
     creditsButton = place(button("creditbutn.png", "creditbutnover.png", kRoundButton, [this] { leave(Way::Credits); }),
                           "creditsButton", f.R - 30, f.T + 25);
     menuLogo = place(scene_.image("logo.png", eng::Size{250, 116}), "menuLogo", cx, f.T + 80);
+    using eng::EdgeX, eng::EdgeY;
+    for (const eng::Obj* o : {&menuClouds, &menuLogo}) eng::pin(*o, EdgeY::Top);
+    for (const eng::Obj* o : {&menuMountains, &menuFloorBack, &menuFloorFront}) eng::pin(*o, EdgeY::Bottom);
+    eng::pin(leaderboardButton, EdgeX::Left, EdgeY::Bottom);
+    eng::pin(soundOnButton, EdgeX::Right, EdgeY::Bottom);
+    eng::pin(soundOffButton, EdgeX::Right, EdgeY::Bottom);
+    eng::pin(creditsButton, EdgeX::Right, EdgeY::Top);
     // The switch shows the sound as it is.
     const int volume = audio_.masterVolume();
     soundOnButton->alpha = volume;

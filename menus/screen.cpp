@@ -1,5 +1,7 @@
 #include "menus/screen.h"
 
+#include "engine/edges.h"
+
 namespace game {
 
 eng::Obj coverScreen(eng::Scene& scene, const std::string& file, eng::DisplayObject* parent) {
@@ -7,7 +9,7 @@ eng::Obj coverScreen(eng::Scene& scene, const std::string& file, eng::DisplayObj
   eng::Obj o = scene.image(file, eng::Size{f.R - f.L, f.B - f.T}, parent);
   o->x = (f.L + f.R) / 2;
   o->y = (f.T + f.B) / 2;
-  return o;
+  return eng::pin(o, eng::EdgeX::Span, eng::EdgeY::Span);
 }
 
 eng::Obj whiteText(eng::Scene& scene, const std::string& text, double size, eng::DisplayObject* parent) {

@@ -3,6 +3,7 @@
 #include "app/routes.h"
 #include "battle/monsters.h"
 #include "battle/panel_pop.h"
+#include "engine/edges.h"
 
 namespace game::tour {
 
@@ -14,14 +15,20 @@ namespace {
 constexpr double cx = Level::cx, cy = Level::cy;
 
 // The Tour's own sounds, loaded with its module; separate from the bank.
+// Each plays at the gain its file has in the bank (the music as the menu's).
+struct TourSound {
+  const char* key;
+  const char* file;
+  double gain;
+};
 // clang-format off
-const std::pair<const char*, const char*> kTourSounds[] = {
-  {"TourBack",         "sounds/Exciting Trailer.mp3"},
-  {"StartingMOnSound", "sounds/monsterfoots.mp3"},
-  {"laugh",            "sounds/laugh.wav"},
-  {"monsterspeak",     "sounds/LO5.mp3"},
-  {"Shooting",         "sounds/gunshot.wav"},
-  {"ButtonTap",        "sounds/buttontap.wav"},
+const TourSound kTourSounds[] = {
+  {"TourBack",         "sounds/Exciting Trailer.mp3", 0.3},
+  {"StartingMOnSound", "sounds/monsterfoots.mp3",     0.3},
+  {"laugh",            "sounds/laugh.wav",            0.55},
+  {"monsterspeak",     "sounds/LO5.mp3",              0.6},
+  {"Shooting",         "sounds/gunshot.wav",          0.22},
+  {"ButtonTap",        "sounds/buttontap.wav",        1.0},
 };
 
 // The guide's panels: picture, size, centre (relative to cx, cy unless at an
@@ -56,8 +63,8 @@ void setAlpha(const Obj& o, double a) {
 }  // namespace
 
 Guide::Guide(eng::Engine& engine) : engine_(engine) {
-  for (const auto& [key, file] : kTourSounds) {
-    tourSounds_[key] = engine.audio->load(key, engine.assets.path(file));
+  for (const auto& [key, file, gain] : kTourSounds) {
+    tourSounds_[key] = engine.audio->load(key, engine.assets.path(file), gain);
   }
 }
 
@@ -113,6 +120,8 @@ void Guide::buildPanels(Level& lv) {
     o->y = p.at == At::KnobCorner ? lv.B - 20 : p.at == At::FireCorner ? lv.B - 25 : cy + p.dy;
     o->xScale = o->yScale = p.scale;
     o->alpha = 0;
+    if (p.at != At::Centre)
+      eng::pin(o, p.at == At::KnobCorner ? eng::EdgeX::Right : eng::EdgeX::Left, eng::EdgeY::Bottom);
     tourPanels[p.slot] = o;
   }
   Obj play =

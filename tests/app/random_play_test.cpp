@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +30,9 @@ TEST_P(RandomPlay, TheGameSurvivesAnyPlayer) {
               seed, static_cast<long long>(minutes), seed);
   std::fflush(stdout);
   SCOPED_TRACE("TG_RANDOM_PLAY_SEED=" + std::to_string(seed));
-  const fs::path folder = fs::temp_directory_path() / "tg-random-play" / std::to_string(GetParam());
+  // One folder per process: builds of other checkouts run the same tests at the same time.
+  const fs::path folder =
+      fs::temp_directory_path() / "tg-random-play" / (std::to_string(GetParam()) + "-" + std::to_string(getpid()));
   fs::remove_all(folder);
   fs::create_directories(folder);
   randomplay::RandomPlayer player(seed, folder, TG_ASSET_DIR);

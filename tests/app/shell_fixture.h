@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -72,7 +73,8 @@ protected:
     for (char& c : name) {
       if (c == '/') c = '_';
     }
-    dir = std::filesystem::temp_directory_path() / "tg-shell-tests" / name;
+    // One folder per process: builds of other checkouts run the same tests at the same time.
+    dir = std::filesystem::temp_directory_path() / "tg-shell-tests" / (name + "-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
   }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -48,7 +49,8 @@ std::string playRound(const std::filesystem::path& dir) {
 }
 
 TEST(Determinism, AScriptedRoundPlaysTheSameEveryTime) {
-  const auto base = std::filesystem::temp_directory_path() / "tg-determinism";
+  // One folder per process: builds of other checkouts run the same tests at the same time.
+  const auto base = std::filesystem::temp_directory_path() / ("tg-determinism-" + std::to_string(getpid()));
   const std::string first = playRound(base / "one");
   const std::string second = playRound(base / "two");
   ASSERT_FALSE(first.empty());

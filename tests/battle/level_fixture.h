@@ -1,5 +1,6 @@
 #pragma once
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -30,7 +31,8 @@ protected:
     for (char& c : name) {
       if (c == '/') c = '_';
     }
-    dir = std::filesystem::temp_directory_path() / "tg-battle-tests" / name;
+    // One folder per process: builds of other checkouts run the same tests at the same time.
+    dir = std::filesystem::temp_directory_path() / "tg-battle-tests" / (name + "-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     eng::Engine::Options eo;

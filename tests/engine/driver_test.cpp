@@ -1,4 +1,5 @@
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -68,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArgs{{"--dump", "5:a.json"}, "--dump belongs to the headless driver"},
                       BadArgs{{"--input", "in.txt", "--run-for", "5"}, "--input belongs to the headless driver"},
                       BadArgs{{"--events", "e.txt"}, "--events belongs to the headless driver"},
-                      BadArgs{{"--headless", "--fullscreen"}, "--fullscreen is for the window"}));
+                      BadArgs{{"--headless", "--fullscreen"}, "--fullscreen is for the window"},
+                      BadArgs{{"--headless", "--dump-on-signal", "d.json"}, "--dump-on-signal is for the window"}));
 
 TEST(LaunchOptions, TheWindowTakesItsOwnFlagsAndHelpWinsOverErrors) {
   eng::LaunchOptions o;
@@ -157,7 +159,8 @@ class Driver : public ::testing::Test {
 protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::temp_directory_path() / "tg-engine-tests" / "driver" / info->name();
+    // One folder per process: builds of other checkouts run the same tests at the same time.
+    dir = fs::temp_directory_path() / "tg-engine-tests" / "driver" / (info->name() + ("-" + std::to_string(getpid())));
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -220,7 +223,8 @@ TEST_F(Driver, DumpsTheCurrentScenesNamedObjectsAndState) {
                 "100 touch began 240 160\n"),
             0);
   EXPECT_EQ(readFile(dir / "a.json"),
-            "{\"time\": 500, \"scene\": \"probe\", \"objects\": {\"mover\": {\"x\": 50, \"y\": 0, \"alpha\": 1, "
+            "{\"time\": 500, \"scene\": \"probe\", \"stage\": {\"L\": 0, \"T\": 0, \"R\": 480, \"B\": 320, "
+            "\"pixelWidth\": 960, \"pixelHeight\": 640}, \"objects\": {\"mover\": {\"x\": 50, \"y\": 0, \"alpha\": 1, "
             "\"xScale\": 1, \"yScale\": 1, \"rotation\": 0}}, \"state\": {\"touches\": 1, \"label\": \"say "
             "\\\"hi\\\"\"}}\n");
   EXPECT_NE(readFile(dir / "b.json").find("{\"time\": 66, "), std::string::npos)
@@ -309,8 +313,9 @@ Ran shell(const std::string& command) {
 TEST(Binary, HelpListsEveryOptionOnStandardOutput) {
   const Ran help = shell(std::string(TG_BINARY) + " --help 2>/dev/null");
   EXPECT_EQ(help.status, 0);
-  for (const char* option : {"--help", "--version", "--fullscreen", "--size", "--data-dir", "--run-for", "--wallclock",
-                             "--start-scene", "--headless", "--input", "--screenshot", "--dump", "--events"}) {
+  for (const char* option :
+       {"--help", "--version", "--fullscreen", "--size", "--data-dir", "--run-for", "--wallclock", "--start-scene",
+        "--dump-on-signal", "--headless", "--input", "--screenshot", "--dump", "--events"}) {
     EXPECT_NE(help.out.find(std::string("  ") + option + " "), std::string::npos) << option;
   }
   const Ran version = shell(std::string(TG_BINARY) + " --version 2>/dev/null");
@@ -321,7 +326,7 @@ TEST(Binary, HelpListsEveryOptionOnStandardOutput) {
 // The art is found beside the program: a copy of it in a folder without any
 // says so in one place and stops, in the window and headless alike.
 TEST(Binary, AMissingAssetsFolderIsOneClearMessageAndStatusOne) {
-  const fs::path dir = fs::temp_directory_path() / "tg-engine-tests" / "no-assets";
+  const fs::path dir = fs::temp_directory_path() / "tg-engine-tests" / ("no-assets-" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::copy_file(TG_BINARY, dir / "tunnel-gunner");
@@ -338,7 +343,7 @@ TEST(Binary, AMissingAssetsFolderIsOneClearMessageAndStatusOne) {
 
 // A file-size limit makes writes fail; the game reports them instead of dying of SIGXFSZ.
 TEST(Binary, AFileSizeLimitIsAFailedWriteNotADeath) {
-  const fs::path dir = fs::temp_directory_path() / "tg-engine-tests" / "file-size-limit";
+  const fs::path dir = fs::temp_directory_path() / "tg-engine-tests" / ("file-size-limit-" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   const Ran r = shell("ulimit -f 0; exec " + std::string(TG_BINARY) + " --headless --run-for 200 --data-dir " +

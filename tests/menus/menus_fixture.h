@@ -1,5 +1,6 @@
 #pragma once
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -25,7 +26,8 @@ protected:
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "." + info->name();
     std::replace(name.begin(), name.end(), '/', '_');
-    saveDir = std::filesystem::temp_directory_path() / "tg-menus-tests" / name;
+    // One folder per process: builds of other checkouts run the same tests at the same time.
+    saveDir = std::filesystem::temp_directory_path() / "tg-menus-tests" / (name + "-" + std::to_string(getpid()));
     std::filesystem::remove_all(saveDir);
     std::filesystem::create_directories(saveDir);
     start();

@@ -1,0 +1,83 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "app/sfx.h"
+#include "engine/audio.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The real mixer writing to a file through SDL's disk audio driver, which
+// plays at the pace of a sound card: 44.1 kHz, 16-bit stereo.
+class RecordedMix {
+public:
+  explicit RecordedMix(const fs::path& file) {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    audio = eng::makeMixerAudio(nullptr);
+  }
+  std::unique_ptr<eng::Audio> audio;
+};
+
+std::vector<std::int16_t> samples(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<std::int16_t> out;
+  std::int16_t s = 0;
+  while (in.read(reinterpret_cast<char*>(&s), sizeof s)) out.push_back(s);
+  return out;
+}
+
+long clipped(const std::vector<std::int16_t>& mix) {
+  long n = 0;
+  for (std::int16_t s : mix) n += s >= 32767 || s <= -32768;
+  return n;
+}
+
+std::int16_t peak(const std::vector<std::int16_t>& mix, std::size_t from = 0) {
+  int p = 0;
+  for (std::size_t i = from; i < mix.size(); ++i) p = std::max(p, std::abs(int(mix[i])));
+  return std::int16_t(std::min(p, 32767));
+}
+
+void wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// The crowded stretch of a round: the music, the yelling and the footsteps
+// loop while the fire button is held (a gunshot every 100 ms), a carrier's
+// bomb and a sonic boom go off and the warlord laughs over it.
+TEST(Mix, ACrowdedMomentOfARoundHasNoClippedSample) {
+  // One folder per process: builds of other checkouts run the same tests at the same time.
+  const fs::path file = fs::temp_directory_path() / ("tg-mix-crowded-" + std::to_string(getpid()) + ".raw");
+  {
+    RecordedMix mix(file);
+    game::Sfx bank(*mix.audio, TG_ASSET_DIR);
+    eng::Audio& a = *mix.audio;
+    a.play(bank["Background"], true);
+    a.play(bank["Monsterpanting"], true);
+    a.play(bank["StartingMOnSound"], false);
+    for (int i = 0; i < 40; ++i) {
+      if (i % 10 == 0) a.play(bank["Monsterfoots"], false);
+      if (i == 5) a.play(bank["BombSound"], false);
+      if (i == 12) a.play(bank["BombSoundTwo"], false);
+      if (i == 20) a.play(bank["laugh"], false);
+      if (i == 25) a.play(bank["BirdSound"], false);
+      a.play(bank["Shooting"], false);
+      wait(100);
+    }
+  }
+  const auto mix = samples(file);
+  fs::remove(file);
+  ASSERT_GT(mix.size(), 44100U * 2 * 3) << "at least three seconds were recorded";
+  EXPECT_EQ(clipped(mix), 0) << "peak " << peak(mix);
+}
+
+}  // namespace

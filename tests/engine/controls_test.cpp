@@ -1,0 +1,184 @@
+#include <algorithm>
+
+#include "engine/launch.h"
+#include "engine_fixture.h"
+
+namespace enginetest {
+namespace {
+
+using eng::KeyPhase;
+using eng::TouchPhase;
+using Strings = std::vector<std::string>;
+
+// A knob that captures its touch and follows it along x, as the aim knob
+// does, a fire button that notes its presses, and a row of push buttons.
+class Controls : public EngineTest {
+protected:
+  Controls() {
+    knob = engine.display.newRect(0, {70, 50}, {});
+    knob->x = 430;
+    knob->y = 300;
+    knob->control = eng::ControlRole::AimKnob;
+    knob->onTouch = [this](const eng::TouchEvent& e) {
+      if (e.phase == TouchPhase::Began) engine.input.setFocus(knob.get(), e.id);
+      if (e.phase == TouchPhase::Moved) {
+        knob->x = std::clamp(e.x, 306.0, 430.0);
+        ++knobMoves;
+      }
+      if (e.phase != TouchPhase::Moved) note(std::string("knob ") + (e.phase == TouchPhase::Began ? "began" : "ended"));
+      return true;
+    };
+    fire = engine.display.newRect(0, {70, 50}, {});
+    fire->x = 50;
+    fire->y = 295;
+    fire->control = eng::ControlRole::FireButton;
+    fire->onTouch = [this](const eng::TouchEvent& e) {
+      if (e.phase == TouchPhase::Began) note("fire pressed");
+      if (e.phase == TouchPhase::Ended) note("fire released");
+      return true;
+    };
+  }
+  eng::Obj button(const std::string& name, double x, double y) {
+    auto b = engine.display.newButton(0, "", "", {40, 40}, [this, name] { note(name + " acts"); });
+    b->x = x;
+    b->y = y;
+    return b;
+  }
+  void key(const std::string& name, KeyPhase phase) { engine.controls.key(name, phase); }
+
+  eng::Obj knob, fire;
+  int knobMoves = 0;
+};
+
+TEST_F(Controls, HeldAimKeySweepsTheKnobOneUnitPerMoveEventAcrossItsTravelInAboutOneAndAHalfSeconds) {
+  key("left", KeyPhase::Down);
+  frames(46);  // about 1.5 s
+  EXPECT_EQ(knob->x, 306) << "a full sweep reaches the far end";
+  EXPECT_GE(knobMoves, 120);
+  EXPECT_LE(knobMoves, 126);
+
+  // At the end of its travel the knob turns back on the first event.
+  key("left", KeyPhase::Up);
+  key("d", KeyPhase::Down);
+  frames(1);
+  EXPECT_GT(knob->x, 306);
+  key("d", KeyPhase::Up);
+  EXPECT_EQ(log, (Strings{"0 knob began", "1533 knob ended", "1533 knob began", "1566 knob ended"}));
+}
+
+TEST_F(Controls, ReleasingTheAimWhileFireIsHeldPressesTheFireButtonAgain) {
+  key("space", KeyPhase::Down);
+  frames(3);
+  key("right", KeyPhase::Down);
+  frames(3);
+  key("right", KeyPhase::Up);
+  frames(3);
+  key("space", KeyPhase::Up);
+  EXPECT_EQ(log, (Strings{"0 fire pressed", "100 knob began", "200 knob ended", "200 fire released", "200 fire pressed",
+                          "300 fire released"}));
+}
+
+TEST_F(Controls, TwoFireControlsHoldOneFireButtonUntilBothLetGo) {
+  key("ctrl", KeyPhase::Down);
+  engine.controls.pad("righttrigger", 0.9);
+  key("ctrl", KeyPhase::Up);
+  EXPECT_EQ(log, (Strings{"0 fire pressed"}));
+  engine.controls.pad("righttrigger", 0.4);  // still past the release point
+  engine.controls.pad("righttrigger", 0.1);
+  EXPECT_EQ(log, (Strings{"0 fire pressed", "0 fire released"}));
+}
+
+TEST_F(Controls, UnpluggingTheControllerLeavesTheKnobWhereItIsAndLetsFireGo) {
+  engine.controls.pad("leftx", -0.9);
+  engine.controls.pad("a", 1);
+  frames(10);
+  const double x = knob->x;
+  engine.controls.releaseAll();
+  frames(10);
+  EXPECT_EQ(knob->x, x);
+  EXPECT_LT(x, 430);
+  ASSERT_EQ(log.size(), 4U);
+  EXPECT_EQ(log[2], "333 knob ended");
+  EXPECT_EQ(log[3], "333 fire released");
+}
+
+TEST_F(Controls, WithoutAKnobTheArrowsMoveAFocusOverTheButtonsAndEnterPressesIt) {
+  knob->removeSelf();
+  fire->removeSelf();
+  auto easy = button("easy", 240, 200);
+  auto hard = button("hard", 240, 270);
+  auto credits = button("credits", 450, 25);
+
+  key("enter", KeyPhase::Down);  // the first press shows the focus only
+  key("enter", KeyPhase::Up);
+  EXPECT_TRUE(easy->focused) << "the button nearest the middle";
+  key("down", KeyPhase::Down);
+  EXPECT_TRUE(hard->focused);
+  EXPECT_FALSE(easy->focused);
+  key("down", KeyPhase::Down);
+  EXPECT_TRUE(hard->focused) << "nothing further down";
+  key("up", KeyPhase::Down);
+  key("right", KeyPhase::Down);
+  EXPECT_TRUE(credits->focused);
+
+  key("space", KeyPhase::Down);
+  EXPECT_TRUE(credits->pressed);
+  key("space", KeyPhase::Up);
+  engine.controls.pad("left", 1);  // not a control: nothing moves
+  engine.controls.pad("a", 1);
+  engine.controls.pad("a", 0);
+  EXPECT_EQ(log, (Strings{"0 credits acts", "0 credits acts"}));
+}
+
+// A panel over the round (the pause menu): once its focus shows, the aim
+// and fire keys move and press it instead of the knob and the fire button.
+TEST_F(Controls, AShownFocusTakesTheAimAndFireKeysFromTheKnob) {
+  auto resume = button("resume", 175, 173);
+  auto reload = button("reload", 240, 173);
+  key("enter", KeyPhase::Down);
+  key("enter", KeyPhase::Up);
+  ASSERT_TRUE(reload->focused);
+  key("left", KeyPhase::Down);
+  key("left", KeyPhase::Up);
+  EXPECT_TRUE(resume->focused);
+  key("space", KeyPhase::Down);
+  key("space", KeyPhase::Up);
+  resume->alpha = 0;  // the panel closes
+  reload->alpha = 0;
+  key("left", KeyPhase::Down);
+  key("left", KeyPhase::Up);
+  EXPECT_EQ(log, (Strings{"0 resume acts", "0 knob began", "0 knob ended"}));
+}
+
+TEST_F(Controls, ThePauseKeyTapsThePauseButton) {
+  auto pause = button("pause", 460, 10);
+  pause->control = eng::ControlRole::PauseButton;
+  key("p", KeyPhase::Down);
+  EXPECT_TRUE(pause->pressed);
+  key("p", KeyPhase::Up);
+  engine.controls.pad("start", 1);
+  engine.controls.pad("start", 0);
+  EXPECT_EQ(log, (Strings{"0 pause acts", "0 pause acts"}));
+}
+
+TEST(InputScript, NamesKeysAndControllerControls) {
+  std::vector<eng::ScriptedInput> script;
+  std::string error;
+  ASSERT_TRUE(eng::parseInputScript("5000 key space down\n6000 pad a down\n6100 pad leftx -0.8\n6200 pad a up\n",
+                                    script, error))
+      << error;
+  ASSERT_EQ(script.size(), 4U);
+  EXPECT_TRUE(script[0].isKey);
+  EXPECT_EQ(script[0].key, "space");
+  EXPECT_TRUE(script[1].isPad);
+  EXPECT_EQ(script[1].padValue, 1);
+  EXPECT_EQ(script[2].key, "leftx");
+  EXPECT_EQ(script[2].padValue, -0.8);
+  EXPECT_EQ(script[3].padValue, 0);
+  for (const char* bad : {"1 pad a", "1 pad leftx 2", "1 pad leftx left"}) {
+    EXPECT_FALSE(eng::parseInputScript(bad, script, error)) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace enginetest
