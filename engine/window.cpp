@@ -10,22 +10,26 @@
 #include "log.h"
 #include "renderer.h"
 #include "sdl_events.h"
+#include "window_session.h"
 
 namespace eng {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 bool haveDisplay() {
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
   return (x && *x) || (w && *w);
 }
+#endif
 
 // SIGUSR1 asks the window for a dump of the current scene (--dump-on-signal),
 // so a test driving the real window can see its state.
 volatile std::sig_atomic_t gDumpAsked = 0;
 void askForDump(int) { gDumpAsked = 1; }
 
+#ifndef __EMSCRIPTEN__
 // Written whole under another name and then renamed, so that a reader never
 // sees half a dump.
 void dumpIfAsked(Engine& engine, const std::string& file) {
@@ -38,6 +42,7 @@ void dumpIfAsked(Engine& engine, const std::string& file) {
   }
   std::rename(partial.c_str(), file.c_str());
 }
+#endif
 
 // The game's icon for the window's frame and the task bar.
 void setIcon(SDL_Window* window, Assets& assets) {
@@ -46,7 +51,58 @@ void setIcon(SDL_Window* window, Assets& assets) {
 
 }  // namespace
 
+// The window and its SDL renderer, destroyed after everything drawn with them.
+struct SdlWindow {
+  SDL_Window* window;
+  SDL_Renderer* sdl;
+  ~SdlWindow() {
+    SDL_DestroyRenderer(sdl);
+    SDL_DestroyWindow(window);
+  }
+};
+
+// A window, its renderer and the engine drawn into it: what one frame step needs.
+class WindowSession {
+public:
+  WindowSession(SDL_Window* window, SDL_Renderer* sdl, const Engine::Options& options)
+      : sdlWindow_{window, sdl}, engine(options), renderer_(sdl, engine.assets), events(engine, window, sdl) {}
+
+  // One frame: the events that arrived, the engine's frame, the drawing.
+  void step() {
+    engine.frame([&] {
+      SDL_Event e;
+      while (SDL_PollEvent(&e)) events.handle(e);
+      events.settle();
+    });
+    renderer_.draw(engine.display.root(), engine.stage, engine.scenes.fadeAlpha());
+    SDL_RenderPresent(sdlWindow_.sdl);
+  }
+
+private:
+  SdlWindow sdlWindow_;
+
+public:
+  Engine engine;
+
+private:
+  Renderer renderer_;
+
+public:
+  SdlEvents events;
+};
+
+void stepWindow(WindowSession& session) { session.step(); }
+bool pollWhileSuspended(WindowSession& session) {
+  if (!session.events.suspended()) return false;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) session.events.handle(e);
+  session.events.settle();
+  return session.events.suspended();
+}
+Engine& windowEngine(WindowSession& session) { return session.engine; }
+
 int runWindow(const LaunchOptions& o, const Boot& boot) {
+#ifndef __EMSCRIPTEN__
   // SDL falls back to its "offscreen" video driver when there is no display,
   // which would leave the player staring at nothing: say so instead.
   if (!haveDisplay()) {
@@ -56,6 +112,7 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
                  "or without a window:  build/tunnel-gunner --headless --run-for 10000 --screenshot 5000:shot.png\n");
     return 1;
   }
+#endif
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
     std::fprintf(stderr, "tunnel-gunner: cannot open the display: %s\n", SDL_GetError());
     return 1;
@@ -87,12 +144,14 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
     eo.pixelWidth = pw;
     eo.pixelHeight = ph;
     eo.keepEvents = false;  // the window has no --events to write them to
-    Engine engine(eo);
+    auto session = std::make_unique<WindowSession>(window, sdl, eo);
+    Engine& engine = session->engine;
     if (o.wallclock) engine.wallClock.makeVirtual(*o.wallclock);
     if (!o.dataDir.empty()) engine.system.setDocumentsFolder(o.dataDir);
-    Renderer renderer(sdl, engine.assets);
     setIcon(window, engine.assets);
-    SdlEvents events(engine, window, sdl);
+#ifdef __EMSCRIPTEN__
+    useBrowserStorage(engine);
+#endif
     boot(engine, o);
     if (!o.startScene.empty() && !engine.scenes.has(o.startScene)) {
       std::fprintf(stderr, "tunnel-gunner: --start-scene: no scene named '%s'\n", o.startScene.c_str());
@@ -101,6 +160,10 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
     engine.system.dispatch(SystemEvent::ApplicationStart);
     if (!o.signalDumpFile.empty()) std::signal(SIGUSR1, askForDump);
 
+#ifdef __EMSCRIPTEN__
+    runInBrowser(session.release());  // does not return
+#else
+    SdlEvents& events = session->events;
     const Uint64 freq = SDL_GetPerformanceFrequency();
     Uint64 start = SDL_GetPerformanceCounter();
     while (!engine.system.exitRequested()) {
@@ -123,17 +186,10 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
         const Uint32 ms = Uint32((due - now) * 1000 / freq);
         if (ms > 1) SDL_Delay(ms - 1);
       }
-      engine.frame([&] {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) events.handle(e);
-        events.settle();
-      });
-      renderer.draw(engine.display.root(), engine.stage, engine.scenes.fadeAlpha());
-      SDL_RenderPresent(sdl);
+      session->step();
     }
+#endif
   }
-  SDL_DestroyRenderer(sdl);
-  SDL_DestroyWindow(window);
   SDL_Quit();
   return status;
 }

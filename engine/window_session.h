@@ -1,0 +1,21 @@
+#pragma once
+namespace eng {
+
+class Engine;
+
+// The window backend's game: its window, renderer and engine. The desktop loop and the
+// browser's main loop both advance it one frame at a time.
+class WindowSession;
+void stepWindow(WindowSession& session);
+Engine& windowEngine(WindowSession& session);
+// While the window is away (minimised, without focus) only its events are handled, so the
+// game stands still; returns whether it is still away.
+bool pollWhileSuspended(WindowSession& session);
+
+// The browser backend (built only for WebAssembly): keeps the save folder in the browser's
+// storage, and hands the frames to the browser's main loop.
+void useBrowserStorage(Engine& engine);
+// The session lives as long as the page.
+[[noreturn]] void runInBrowser(WindowSession* session);
+
+}  // namespace eng
