@@ -26,6 +26,7 @@ void registerScenes(eng::Engine& engine, const std::shared_ptr<App>& app) {
   add(engine, "LoadingPageOne", app, makeTransit);
   add(engine, "LoadingPageTwo", app, makeTransit);
   add(engine, "MenuPerge", app, makeTransit);
+  add(engine, "LoadingPageTour", app, makeTransit);
   add(engine, "level1", app, [](eng::Scene& s, App& a) { return battle::makeLevel(s, a, battle::kEasy); });
   add(engine, "Tour", app, makeTour);
   add(engine, "level2", app, [](eng::Scene& s, App& a) { return battle::makeLevel(s, a, battle::kHard); });

@@ -1,8 +1,11 @@
 #include "app/main.h"
 
+#include <filesystem>
+
 #include "app/app.h"
 #include "app/poster.h"
 #include "app/routes.h"
+#include "app/score_table.h"
 #include "engine/log.h"
 
 namespace game {
@@ -53,6 +56,13 @@ void startUp(App& app, const eng::LaunchOptions& options) {
   // 1. The desktop has no status bar to hide.
   // 2. Loading the save store opens the file.
   app.dbarea = std::make_unique<DbArea>(engine.system.documentsFolder());
+  // The local leaderboards live in the same file, in a table of their own;
+  // when the save store keeps its row in memory, so do they.
+  auto* local = dynamic_cast<eng::LocalGameServices*>(engine.services.get());
+  if (local && app.dbarea->persistent()) {
+    const auto file = std::filesystem::path(engine.system.documentsFolder()) / DbArea::kFileName;
+    local->keepScoresIn(std::make_shared<ScoreTable>(file.string()), [&engine] { return engine.wallClock.seconds(); });
+  }
   // 3. Defaults.
   app.tourggt = std::string("2");
   app.dblock.reset();
@@ -64,7 +74,7 @@ void startUp(App& app, const eng::LaunchOptions& options) {
   // The sound switch as the player left it.
   if (!musicGateOn(app.musicgate)) engine.audio->setMasterVolume(0);
   // 7.
-  eng::Obj poster = showPoster(engine, kBoot);
+  auto poster = std::make_shared<Poster>(engine, kBoot, false);
   // 8.
   engine.system.addListener([&app](eng::SystemEvent e) {
     if (e == eng::SystemEvent::ApplicationStart) {
@@ -76,12 +86,12 @@ void startUp(App& app, const eng::LaunchOptions& options) {
   });
   // 9.
   if (!options.startScene.empty()) {
-    poster->removeSelf();
+    poster->remove();
     engine.scenes.go(options.startScene);
     return;
   }
   engine.timers.after(kBoot, kRoutingDelay, [&app, poster] {
-    poster->removeSelf();
+    poster->remove();
     followFromMain(app.engine, firstScene(app.tourggt));
   });
 }

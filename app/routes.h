@@ -21,6 +21,7 @@ enum class Way {
   Next,     // the win panel's next button
   Quit,     // Done on a quit prompt: the application ends at once
   Play,     // the tour's play button
+  Again,    // the reload button of the tour's result panels: the tour once more
 };
 
 // Every scene change the game makes: from where, on what, whether the
@@ -60,6 +61,9 @@ inline constexpr Route kRoutes[] = {
   {"Tour",            Way::Play,         true,   1000, "LoadingPageOne", eng::Effect::None},
   {"Tour",            Way::Reload,       false,  1000, "LoadingPageOne", eng::Effect::None},
   {"Tour",            Way::Quit,         false,     0, "",               eng::Effect::None},
+  {"Tour",            Way::Menu,         true,   1000, "MenuPerge",      eng::Effect::None},
+  {"Tour",            Way::Again,        true,   1000, "LoadingPageTour", eng::Effect::None},
+  {"LoadingPageTour", Way::Forward,      true,   2000, "Tour",           eng::Effect::None},
 };
 // clang-format on
 
@@ -83,6 +87,7 @@ inline constexpr BackKeyRule kBackKeys[] = {
   {"LoadingPageOne", BackKey::Swallowed},
   {"LoadingPageTwo", BackKey::Swallowed},
   {"MenuPerge",      BackKey::Swallowed},
+  {"LoadingPageTour", BackKey::Swallowed},
   {"LeaderBoard",    BackKey::Leave},
   {"credits",        BackKey::Leave},
   {"level1",         BackKey::QuitPrompt},

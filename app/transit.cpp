@@ -17,11 +17,7 @@ public:
   void create() override {
     purge();
     eng::log(scene_.name() + ": loading");
-    poster_ = showPoster(scene_.engine(), scene_.id());
-    loading_ = scene_.text("Loading..", "Digitalt.ttf", 30, eng::Color{255, 255, 255, 255});
-    loading_->x = eng::StageFrame::cx;
-    loading_->y = eng::StageFrame::cy;
-    loading_->name = "loadingText";
+    poster_ = std::make_unique<Poster>(scene_.engine(), scene_.id(), true);
     follow(scene_, Way::Forward);
   }
 
@@ -30,9 +26,7 @@ public:
   void hide(eng::Phase) override {
     if (scene_.name() == "LoadingPageTwo") purge();
     keys_.deactivate();
-    if (loading_) loading_->removeSelf();
-    if (poster_) poster_->removeSelf();
-    loading_ = poster_ = nullptr;
+    poster_.reset();
   }
 
   void publish(eng::StateDump& out) const override { out.set("keysActive", keys_.active()); }
@@ -42,7 +36,7 @@ private:
 
   eng::Scene& scene_;
   BackKeyHandler keys_;
-  eng::Obj poster_, loading_;
+  std::unique_ptr<Poster> poster_;
 };
 
 }  // namespace

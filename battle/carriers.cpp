@@ -107,7 +107,7 @@ void BombHit(Level& lv, int k) {
 
 void BuildBombBlast(Level& lv) {
   Carriers& c = lv.carriers;
-  c.bombBlast = lv.scene.sprite({"explosjon3.png", 128, 128, 16}, {{"BlastAnim", 1, 16, 1000, 1}});
+  c.bombBlast = lv.scene.sprite({"explosjon3.png", 128, 128, 16, 2}, {{"BlastAnim", 1, 16, 1000, 1}});
   c.bombBlast->name = "bombBlast";
   c.bombBlast->tag = "GroundBlasg";
   c.bombBlast->x = cx;

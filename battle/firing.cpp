@@ -136,6 +136,9 @@ void FireReleased(Level& lv) {
 }  // namespace
 
 bool FireButtonTouch(Level& lv, const eng::TouchEvent& event) {
+  // The button looks pressed while a finger holds it.
+  const bool held = event.phase == eng::TouchPhase::Began || event.phase == eng::TouchPhase::Moved;
+  lv.fireButton->image = held ? "firebuttonover.png" : "firebutton.png";
   if (event.phase == eng::TouchPhase::Began) FirePressed(lv);
   if (event.phase == eng::TouchPhase::Ended) FireReleased(lv);
   return true;

@@ -46,6 +46,7 @@ void Level::create() {
   if (starts.roundStart) levelTimers.set(25, after(4000, [this] { roundStart(); }));
   BuildCarriers(*this);
   BuildEffects(*this);
+  BuildPlayLayers(*this);
   if (starts.carriers) levelTimers.set(24, after(22000, [this] { BombDownAction(*this); }));
   BuildStageLayers(*this);
   if (variant) variant->created(*this);
@@ -105,6 +106,7 @@ void Level::show(eng::Phase phase) {
   } else {
     BuildStoryPanels(*this);
   }
+  BuildTopLayer(*this);
   readSaveRow();
   ShowBestTime(*this);
   if (starts.energyAndClock) {
@@ -220,6 +222,7 @@ void Level::destroy() {
   engine.audio->stop(footstepsChannel);
   engine.audio->stop(musicChannel);
   if (variant) variant->destroyed(*this);
+  RemoveLayers(*this);
 }
 
 // The controls moved with the screen's edges; the knob's travel and its

@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "battle/carriers.h"
 #include "battle/hud.h"
+#include "battle/layers.h"
 #include "battle/level_list.h"
 #include "battle/level_timers.h"
 #include "battle/pause.h"
@@ -126,6 +127,7 @@ public:
   RoundEnd result;
   PauseMenu pause;
   Timeline timeline;
+  Layers layers;
 
   // Monsters, by spawn number; an entry is emptied when its monster is removed.
   List<eng::TimerId> leftRemovals, rightRemovals;  // the pending removal of each fallen monster, by spawn number

@@ -39,11 +39,14 @@ constexpr Stream kLeftStream{"leftMonsters", "frame-1.png", cx - 200, true};
 constexpr Stream kRightStream{"rightMonsters", "frame-2.png", cx + 200, false};
 
 // A dynamic body that never rotates: a solid box over the whole image and a
-// sensor over its lower half, each reporting its own contacts.
+// sensor over its lower half, each reporting its own contacts. The monsters
+// are one crowd: they jostle, but what one touches of another is nobody's
+// business.
 eng::BodyDef monsterBody() {
   eng::BodyDef def;
   def.type = eng::BodyType::Dynamic;
   def.fixedRotation = true;
+  def.crowd = kMonsterCrowd;
   def.fixtures[0].density = 1;
   def.fixtures[0].friction = 0;
   def.fixtures[0].bounce = 0;
@@ -57,7 +60,7 @@ eng::BodyDef monsterBody() {
 // Monster n of a stream, over the ledge of its lane; its collision tag is
 // its spawn number, the same number on both sides.
 Obj makeMonster(Level& lv, const Stream& s, int n, double y) {
-  Obj m = lv.scene.image(s.art, eng::Size{22, 20});
+  Obj m = lv.scene.image(s.art, eng::Size{22, 20}, lv.layers.monsters.get());
   m->name = std::string(s.list) + "[" + std::to_string(n) + "]";
   m->x = s.x;
   m->y = y;

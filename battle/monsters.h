@@ -5,6 +5,9 @@ namespace game::battle {
 
 class Level;
 
+// The physics crowd every monster body belongs to.
+constexpr int kMonsterCrowd = 1;
+
 // The two spawners: each spawns a monster on a random lane over its side's
 // ledges, walks it off toward the centre and, when the walk ends, calls
 // itself again while `spawning` holds.

@@ -4,9 +4,9 @@
 
 namespace game::battle {
 
-void PopIn(Level& lv, const eng::Obj& panel) {
+void PopIn(Level& lv, const eng::Obj& panel, double scale) {
   if (!panel || panel->removed()) return;
-  lv.tween(panel, {.time = 100, .xScale = 1, .yScale = 1, .alpha = 1});
+  lv.tween(panel, {.time = 100, .xScale = scale, .yScale = scale, .alpha = 1});
 }
 
 void PopOut(Level& lv, const eng::Obj& panel) {

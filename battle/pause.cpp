@@ -131,6 +131,10 @@ void MenuButtonEvent(Level& lv) {
   Leave(lv, Way::Menu);
 }
 
+void ResultReloadEvent(Level& lv) { Leave(lv, lv.rules.levelPauseMenu ? Way::Reload : Way::Again); }
+
+void ResultMenuEvent(Level& lv) { Leave(lv, Way::Menu); }
+
 void ShowQuitPrompt(Level& lv) {
   lv.quitPromptShown = true;
   ShowQuitPanel(lv, 1);

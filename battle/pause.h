@@ -24,6 +24,10 @@ void HidePauseMenu(Level& level);        // at the round end
 // Shared with the result buttons: leave once, for the reload scene or the menu.
 void ReloadButtonEvent(Level& level);
 void MenuButtonEvent(Level& level);
+// The result panels' reload and menu (and next): as above on the levels; in
+// the tour, reload plays the tour once more and menu leads to the menu.
+void ResultReloadEvent(Level& level);
+void ResultMenuEvent(Level& level);
 void ShowQuitPrompt(Level& level);      // opens the quit prompt and pauses the round
 void CloseButtonEvent(Level& level);    // closes it; resumes unless the round has ended
 void DoneButtonEvent(Level& level);     // ends the application at once

@@ -50,11 +50,10 @@ struct StartSwitches {
 // How the round's parts behave beyond the profile. The battle levels keep
 // the defaults; the guided tour plays a quieter round of its own.
 struct RoundRules {
-  bool streamRewards = true;     // 10 diamonds a left-stream kill, 15 a right one; else 10 for every kill
-  bool submitsScore = true;      // a win sends the clock to the leaderboard
-  bool roundEndSounds = true;    // fanfare and fire crackers at a win, the laugh at a loss
-  bool resultButtonsAct = true;  // next, reload and menu on the result panels leave the scene
-  bool levelPauseMenu = true;    // reload and menu of the pause menu as on the levels; else the tour's own
+  bool streamRewards = true;   // 10 diamonds a left-stream kill, 15 a right one; else 10 for every kill
+  bool submitsScore = true;    // a win sends the clock to the leaderboard
+  bool roundEndSounds = true;  // fanfare and fire crackers at a win, the laugh at a loss
+  bool levelPauseMenu = true;  // reload and menu of the pause menu as on the levels; else the tour's own
 };
 
 }  // namespace game::battle

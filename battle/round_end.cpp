@@ -40,10 +40,7 @@ Obj text(Level& lv, const char* name, const std::string& s, double x, double y) 
 }
 
 Obj button(Level& lv, const char* name, const char* normal, const char* pressed, double x, void (*onRelease)(Level&)) {
-  auto act = [&lv, onRelease] {
-    if (lv.rules.resultButtonsAct) onRelease(lv);
-  };
-  return place(lv.scene.button(normal, pressed, {39, 40}, act), name, x, cy + 130, 0);
+  return place(lv.scene.button(normal, pressed, {39, 40}, [&lv, onRelease] { onRelease(lv); }), name, x, cy + 130, 0);
 }
 
 void cancelIfSet(Level& lv, const char* key) {
@@ -79,7 +76,7 @@ Obj storyPanel(const Level& lv, int n) {
 }
 
 void popIn(Level& lv, int n) {
-  if (Obj p = storyPanel(lv, n)) PopIn(lv, p);
+  if (Obj p = storyPanel(lv, n)) PopIn(lv, p, lv.variant ? 1 : lv.layers.resultPanelScale);
 }
 
 void popOut(Level& lv, int n) {
@@ -120,6 +117,7 @@ void EndRound(Level& lv) {
   for (const char* key : {"GameTimerMains", "bombacttimtwo", "bombacttim"}) cancelIfSet(lv, key);
   ParkAllMonsters(lv);
   HidePauseMenu(lv);
+  EndStoryPanels(lv);
 }
 
 void SlideBandsIn(Level& lv) {
@@ -181,9 +179,9 @@ void BuildResultObjects(Level& lv) {
   r.finalTimeText = text(lv, "finalTimeText", "0:00", cx + 30, cy + 17);
   r.bestTimeText = text(lv, "bestTimeText", "0:00", cx + 30, cy + 43.5);
   r.failPanel = image(lv, "failPanel", "FailedBackEasy.png", {262, 300}, cx, cy, 0);
-  r.nextButton = button(lv, "nextButton", "nextbutton.png", "nextbuttonover.png", cx + 56, MenuButtonEvent);
-  r.reloadButton = button(lv, "reloadButton", "reload.png", "reloadover.png", cx + 2, ReloadButtonEvent);
-  r.resultMenuButton = button(lv, "resultMenuButton", "menuButton.png", "menuButtonOver.png", cx - 54, MenuButtonEvent);
+  r.nextButton = button(lv, "nextButton", "nextbutton.png", "nextbuttonover.png", cx + 56, ResultMenuEvent);
+  r.reloadButton = button(lv, "reloadButton", "reload.png", "reloadover.png", cx + 2, ResultReloadEvent);
+  r.resultMenuButton = button(lv, "resultMenuButton", "menuButton.png", "menuButtonOver.png", cx - 54, ResultMenuEvent);
 }
 
 void ShowBestTime(Level& lv) {

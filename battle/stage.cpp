@@ -171,7 +171,7 @@ void BuildControlsAndLedges(Level& lv) {
   lv.aimKnob->control = eng::ControlRole::AimKnob;
   pin(lv.aimKnob, EdgeX::Right, EdgeY::Bottom);
   lv.aimKnob->onTouch = [&lv](const eng::TouchEvent& e) { return AimKnobTouch(lv, e); };
-  lv.fireButton = image(lv, "fireButton", "arrow_left - Copy - Copy.png", Size{70, 50}, lv.L + 50, lv.B - 25);
+  lv.fireButton = image(lv, "fireButton", "firebutton.png", Size{70, 50}, lv.L + 50, lv.B - 25);
   lv.fireButton->alpha = 0.6;
   lv.fireButton->control = eng::ControlRole::FireButton;
   pin(lv.fireButton, EdgeX::Left, EdgeY::Bottom);
@@ -253,7 +253,7 @@ void BuildHitSpark(Level& lv) {
 void BuildDiamondAndBlast(Level& lv) {
   lv.diamondPop = image(lv, "diamondPop", "YellowDiomnd.png", Size{30, 33}, cx + 160, cy + 100);
   hide(lv.diamondPop);
-  lv.groundBlast = effectSprite(lv, "groundBlast", {"explosjon3.png", 128, 128, 16}, {{"BlastAnim", 1, 16, 1000, 1}},
+  lv.groundBlast = effectSprite(lv, "groundBlast", {"explosjon3.png", 128, 128, 16, 2}, {{"BlastAnim", 1, 16, 1000, 1}},
                                 cx - 186, cy + 40, 1.3, "GroundBlasg");
 }
 

@@ -87,10 +87,15 @@ Obj storyPanel(const Level& lv, int n) {
   return p ? *p : nullptr;
 }
 
+// Once the round has ended, the result screen has the stage: the round's
+// own story panels no longer come up.
+bool roundOver(const Level& lv) { return !lv.winPending || !lv.losePending; }
+
 void runStoryStep(Level& lv, const StoryTimer& t) {
   if (t.laugh) lv.play("laugh");
   const Obj panel = storyPanel(lv, t.panel);
   if (!panel || panel->removed()) return;
+  if (t.step == Step::PopIn && roundOver(lv)) return;
   switch (t.step) {
     case Step::PopIn:
       PopIn(lv, panel);
@@ -108,7 +113,7 @@ void runStoryStep(Level& lv, const StoryTimer& t) {
 void popStoryPanel(Level& lv, int n, bool laugh) {
   lv.after(2000, [&lv, n, laugh] {
     if (laugh) lv.play("laugh");
-    PopIn(lv, storyPanel(lv, n));
+    if (!roundOver(lv)) PopIn(lv, storyPanel(lv, n));
   });
   lv.after(12000, [&lv, n] { PopOut(lv, storyPanel(lv, n)); });
 }
@@ -364,6 +369,13 @@ void BattleTimelineTick(Level& lv) {
   ++lv.gameSecond;
   for (const TimelineRow& row : kTimeline) {
     if (row.gameSecond == lv.gameSecond) row.run(lv);
+  }
+}
+
+void EndStoryPanels(Level& lv) {
+  for (int n : {2, 3, 4, 5, 8}) {
+    const Obj panel = storyPanel(lv, n);
+    if (panel && panel->alpha > 0) PopOut(lv, panel);
   }
 }
 

@@ -16,6 +16,8 @@ struct Timeline {
 void BuildStoryPanels(Level& level);  // and the story timers of slots 13 to 22
 void SlidingBlocksLoop(Level& level);
 void BattleTimelineTick(Level& level);
+// At the round end: the round's story panels still up pop out.
+void EndStoryPanels(Level& level);
 void RemoveStoryPanels(Level& level);  // at destroy
 
 }  // namespace game::battle

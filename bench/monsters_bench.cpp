@@ -12,6 +12,7 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -150,6 +151,8 @@ public:
   int bodies() const { return world_.GetBodyCount(); }
 
 private:
+  static constexpr std::uint16_t kMonsterBit = 0x2, kMonsterFeetBit = 0x4;
+
   void add(eng::DisplayObject& o) {
     const Level& lv = *round_.lv;
     const bool monster = !o.tag.empty() && std::isdigit(static_cast<unsigned char>(o.tag[0]));
@@ -169,6 +172,7 @@ private:
     fd.density = 1;
     fd.friction = monster || bullet ? 0 : 0.3f;
     fd.restitution = monster || bullet ? 0 : 0.001f;
+    if (monster) fd.filter.categoryBits = kMonsterBit;
     body->CreateFixture(&fd);
     if (!monster) return;
     const b2Vec2 feet[] = {
@@ -179,6 +183,10 @@ private:
     sd.shape = &sensor;
     sd.density = 1;
     sd.isSensor = true;
+    // The engine makes no contact between a monster's feet and another
+    // monster; Box2D's own filter bits do the same here.
+    sd.filter.categoryBits = kMonsterFeetBit;
+    sd.filter.maskBits = 0xffff & ~(kMonsterBit | kMonsterFeetBit);
     body->CreateFixture(&sd);
   }
 
@@ -262,6 +270,63 @@ void BM_LongRoundFrames(benchmark::State& state) {
 }
 // At 150 s the lists hold several hundred entries each; 40 s of play are measured.
 BENCHMARK(BM_LongRoundFrames)->Arg(150000)->Iterations(600)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A crowd from the real round: a spawner chain more on each side for every
+// 10 monsters wanted, started 50 ms apart, until `monsters` monsters stand on
+// the stage; then spawning stops and the frames that follow are measured,
+// beside bare Box2D stepping the same bodies. "perBody_us" is the engine's
+// frame over the bodies in the world; "overhead" its ratio to the bare step.
+void BM_CrowdedRound(benchmark::State& state) {
+  QuietStdout quiet;
+  const int wanted = int(state.range(0));
+  LongRound round;
+  Level& lv = *round.lv;
+  BareWorld bare(round);
+  FrameTimes setup;
+  const auto live = [&lv] {
+    int n = 0;
+    for (const List<Obj>* list : {&lv.leftMonsters, &lv.rightMonsters}) {
+      for (int i = 1; i <= list->size(); ++i) {
+        const Obj& m = *list->find(i);
+        if (m && m->alpha > 0 && m->y < cy + 1200) ++n;
+      }
+    }
+    return n;
+  };
+  eng::Ms next = 4100;
+  for (int chains = 0; chains < wanted / 10; ++chains, next += 50) {
+    while (round.engine->clock.now() < next) frame(round, bare, setup);
+    game::battle::EnamyLeftSide(lv);
+    game::battle::EnamyRightSide(lv);
+  }
+  while (live() < wanted && round.engine->clock.now() < 120000) frame(round, bare, setup);
+  lv.spawning = false;
+  const int standing = live();
+
+  FrameTimes t;
+  double bodies = 0;
+  for (auto _ : state) {
+    const double before = t.engine;
+    frame(round, bare, t);
+    bodies += double(round.engine->physics.bodyCount());
+    state.SetIterationTime(t.engine - before);
+  }
+  const double frames = double(state.iterations());
+  state.counters["monsters"] = standing;  // on the stage when the measured frames begin
+  state.counters["bodies"] = bodies / frames;
+  state.counters["bareStep_us"] = t.bare / frames * 1e6;
+  state.counters["physicsStep_us"] = t.physics / frames * 1e6;
+  state.counters["perBody_us"] = t.engine / bodies * 1e6;
+  state.counters["overhead"] = t.physics / t.bare;
+}
+BENCHMARK(BM_CrowdedRound)
+    ->Arg(150)
+    ->Arg(300)
+    ->Arg(600)
+    ->Arg(1000)
+    ->Iterations(150)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // The three 50 ms loops alone over the same lists.
 void BM_MonsterLoopPasses(benchmark::State& state) {

@@ -4,8 +4,13 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 
 #include "log.h"
 
@@ -14,7 +19,6 @@ namespace eng {
 Assets::Assets(std::string dir) : dir_(std::move(dir)) {}
 
 Assets::~Assets() {
-  for (auto& [file, s] : surfaces_) SDL_FreeSurface(s);
   for (auto& [key, f] : fonts_) {
     if (f) TTF_CloseFont(f);
   }
@@ -23,20 +27,55 @@ Assets::~Assets() {
 
 std::string Assets::path(const std::string& file) const { return dir_ + "/" + file; }
 
-SDL_Surface* Assets::surface(const std::string& file) {
-  auto it = surfaces_.find(file);
-  if (it != surfaces_.end()) return it->second;
+namespace {
+
+// The width and height in a PNG's header, or nothing for any other file.
+std::optional<Size> pngSize(const std::string& path) {
+  std::array<unsigned char, 24> head{};
+  std::ifstream in(path, std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(head.data()), head.size())) return std::nullopt;
+  constexpr std::array<unsigned char, 16> kSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n',
+                                                     0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+  if (!std::equal(kSignature.begin(), kSignature.end(), head.begin())) return std::nullopt;
+  const auto word = [&](int at) {
+    return double(std::uint32_t(head[at]) << 24 | std::uint32_t(head[at + 1]) << 16 | std::uint32_t(head[at + 2]) << 8 |
+                  std::uint32_t(head[at + 3]));
+  };
+  return Size{word(16), word(20)};
+}
+
+}  // namespace
+
+bool Assets::unreadable(const std::string& file) {
+  if (!reported_[file]) log("image missing: " + file);
+  reported_[file] = true;
+  return true;
+}
+
+SDL_Surface* Assets::decode(const std::string& file) {
   SDL_Surface* s = IMG_Load(path(file).c_str());
-  if (!s) log("image missing: " + file);
-  surfaces_[file] = s;
+  if (!s) {
+    unreadable(file);
+    sizes_[file] = {};
+    return nullptr;
+  }
+  sizes_[file] = {double(s->w), double(s->h)};
   return s;
 }
 
 Size Assets::imageSize(const std::string& file) {
-  SDL_Surface* s = surface(file);
-  if (!s) return {};
+  auto it = sizes_.find(file);
+  if (it == sizes_.end()) {
+    if (const auto size = pngSize(path(file))) {
+      it = sizes_.emplace(file, *size).first;
+    } else {
+      // Not a PNG, or no file at all: the decoder decides.
+      SDL_FreeSurface(decode(file));
+      it = sizes_.find(file);
+    }
+  }
   // Art is drawn at twice the size it is shown at.
-  return {s->w / 2.0, s->h / 2.0};
+  return {it->second.w / 2.0, it->second.h / 2.0};
 }
 
 TTF_Font* Assets::font(const std::string& file, int pixelSize) {

@@ -13,7 +13,9 @@ namespace eng {
 
 // Where the game's images, fonts and sounds live, and what they measure.
 // Files are looked up relative to the asset folder; a missing or unreadable
-// file is reported once on the console and measures 0 x 0.
+// file is reported once on the console and measures 0 x 0. An image's size
+// comes from its header; its pixels are decoded only when a texture is made
+// of them, and handed over rather than kept.
 class Assets {
 public:
   explicit Assets(std::string dir);
@@ -27,7 +29,9 @@ public:
   Size imageSize(const std::string& file);
   Size textSize(const std::string& font, double size, const std::string& text);
 
-  SDL_Surface* surface(const std::string& file);  // owned by the cache; may be null
+  // The decoded pixels of an image, now the caller's to free; null when the
+  // file cannot be read.
+  SDL_Surface* decode(const std::string& file);
   TTF_Font* font(const std::string& file, int pixelSize);
 
   // The folder of the running executable's assets: "assets" next to it, or
@@ -36,7 +40,10 @@ public:
 
 private:
   std::string dir_;
-  std::map<std::string, SDL_Surface*> surfaces_;
+  bool unreadable(const std::string& file);  // reports it the first time
+
+  std::map<std::string, Size> sizes_;  // in pixels, 0 x 0 for unreadable files
+  std::map<std::string, bool> reported_;
   std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
   bool ttfReady_ = false;
 };

@@ -50,12 +50,14 @@ struct SpriteSequence {
   int loopCount = 0;
 };
 
-// An image cut into equal frames, left to right, then top to bottom.
+// An image cut into equal frames, left to right, then top to bottom. The
+// frame size is in content units; the file holds `density` pixels a unit.
 struct SpriteSheet {
   std::string file;
   int frameWidth = 0;
   int frameHeight = 0;
   int frameCount = 0;
+  int density = 1;
 };
 
 // Everything drawn on the stage: groups, images, text, sprites, push buttons

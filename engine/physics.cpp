@@ -37,6 +37,7 @@ private:
   void record(ContactPhase phase, b2Contact* c) {
     b2Fixture* fa = c->GetFixtureA();
     b2Fixture* fb = c->GetFixtureB();
+    if (p_.sameCrowd(fa->GetBody(), fb->GetBody())) return;
     auto sa = fa->GetBody()->GetUserData().pointer;
     auto sb = fb->GetBody()->GetUserData().pointer;
     p_.contacts_.push_back(
@@ -45,15 +46,33 @@ private:
   Physics& p_;
 };
 
+// Decides which fixture pairs get a contact at all: within a crowd, none
+// with a sensor in it.
+class Physics::Filter : public b2ContactFilter {
+public:
+  explicit Filter(Physics& p) : p_(p) {}
+  bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
+    if (!b2ContactFilter::ShouldCollide(fa, fb)) return false;
+    return !(p_.sameCrowd(fa->GetBody(), fb->GetBody()) && (fa->IsSensor() || fb->IsSensor()));
+  }
+
+private:
+  Physics& p_;
+};
+
 Physics::Physics()
-    : world_(std::make_unique<b2World>(b2Vec2(0.0f, float(kGravity)))), listener_(std::make_unique<Listener>(*this)) {
+    : world_(std::make_unique<b2World>(b2Vec2(0.0f, float(kGravity)))),
+      listener_(std::make_unique<Listener>(*this)),
+      filter_(std::make_unique<Filter>(*this)) {
   world_->SetContactListener(listener_.get());
+  world_->SetContactFilter(filter_.get());
   world_->SetAllowSleeping(false);
   world_->SetContinuousPhysics(false);
 }
 
 Physics::~Physics() {
   world_->SetContactListener(nullptr);
+  world_->SetContactFilter(nullptr);
   for (Slot& s : slots_) {
     if (auto o = s.obj.lock()) o->bodySlot = -1;
   }
@@ -77,6 +96,8 @@ void Physics::addBody(const Obj& obj, const BodyDef& def) {
     slots_.emplace_back();
   }
   bd.userData.pointer = slot;
+  // The slot knows its crowd before the fixtures meet the filter.
+  slots_[slot] = Slot{obj, nullptr, obj->x, obj->y, obj->rotation, def.crowd};
   b2Body* body = world_->CreateBody(&bd);
   for (std::size_t i = 0; i < def.fixtures.size(); ++i) {
     const FixtureDef& f = def.fixtures[i];
@@ -99,7 +120,7 @@ void Physics::addBody(const Obj& obj, const BodyDef& def) {
     fd.userData.pointer = i;
     body->CreateFixture(&fd);
   }
-  slots_[slot] = Slot{obj, body, obj->x, obj->y, obj->rotation};
+  slots_[slot].body = body;
   obj->bodySlot = int(slot);
 }
 
@@ -133,6 +154,11 @@ void Physics::setVelocity(DisplayObject& obj, Point v) {
 }
 
 std::size_t Physics::bodyCount() const { return slots_.size() - freeSlots_.size(); }
+
+bool Physics::sameCrowd(b2Body* a, b2Body* b) const {
+  const int crowd = slots_[a->GetUserData().pointer].crowd;
+  return crowd != 0 && crowd == slots_[b->GetUserData().pointer].crowd;
+}
 
 void Physics::syncBodiesFromObjects() {
   for (std::size_t i = 0; i < slots_.size(); ++i) {

@@ -25,6 +25,11 @@ struct BodyDef {
   BodyType type = BodyType::Static;
   std::vector<FixtureDef> fixtures{FixtureDef{}};
   bool fixedRotation = false;
+  // Bodies of one crowd (any number but 0) push each other with their solid
+  // fixtures, but a sensor of one never touches another member, and no
+  // contact between two members is reported: a crowd's handlers only care
+  // about what is not of the crowd.
+  int crowd = 0;
 };
 
 enum class ContactPhase { Began, Ended };
@@ -79,6 +84,7 @@ private:
     std::weak_ptr<DisplayObject> obj;
     b2Body* body = nullptr;
     double x = 0, y = 0, rotation = 0;  // where the body was last put
+    int crowd = 0;
   };
   struct Contact {
     ContactPhase phase;
@@ -86,6 +92,8 @@ private:
     int fixtureA, fixtureB;
   };
   class Listener;
+  class Filter;
+  bool sameCrowd(b2Body* a, b2Body* b) const;
   void syncBodiesFromObjects();
   void syncObjectsFromBodies();
   void dispatch();
@@ -93,6 +101,7 @@ private:
 
   std::unique_ptr<b2World> world_;
   std::unique_ptr<Listener> listener_;
+  std::unique_ptr<Filter> filter_;
   std::vector<Slot> slots_;
   std::vector<std::size_t> freeSlots_;
   std::vector<Contact> contacts_;

@@ -17,22 +17,28 @@ unsigned packColor(Color c) { return unsigned(c.r) << 24 | unsigned(c.g) << 16 |
 }  // namespace
 
 Renderer::~Renderer() {
-  for (auto& [k, t] : images_) {
-    if (t) SDL_DestroyTexture(t);
+  for (auto& [k, i] : images_) {
+    if (i.texture) SDL_DestroyTexture(i.texture);
   }
   for (auto& [k, t] : texts_) {
     if (t) SDL_DestroyTexture(t);
   }
 }
 
-SDL_Texture* Renderer::image(const std::string& file) {
+const Renderer::Image& Renderer::image(const std::string& file) {
   auto it = images_.find(file);
   if (it != images_.end()) return it->second;
-  SDL_Surface* s = assets_.surface(file);
-  SDL_Texture* t = s ? SDL_CreateTextureFromSurface(sdl_, s) : nullptr;
-  if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  images_[file] = t;
-  return t;
+  // The pixels live in the texture only.
+  SDL_Surface* s = assets_.decode(file);
+  Image i;
+  if (s) {
+    i.texture = SDL_CreateTextureFromSurface(sdl_, s);
+    Uint32 key = 0;
+    i.opaque = s->format->Amask == 0 && !s->format->palette && SDL_GetColorKey(s, &key) != 0;
+  }
+  SDL_FreeSurface(s);
+  if (i.texture) SDL_SetTextureBlendMode(i.texture, SDL_BLENDMODE_BLEND);
+  return images_[file] = i;
 }
 
 SDL_Texture* Renderer::text(const DisplayObject& obj, Color color, int pixelSize) {
@@ -93,25 +99,31 @@ void Renderer::drawObject(DisplayObject& obj, const StageFrame& frame) {
     SDL_SetTextureAlphaMod(tex, alpha);
     SDL_RenderCopyExF(sdl_, tex, src, &d, degrees, nullptr, flipMode);
   };
+  // An opaque picture shown in full covers what is under it: no blending.
+  auto copyImage = [&](const Image& i, const SDL_Rect* src, const SDL_FRect& d) {
+    if (!i.texture) return;
+    SDL_SetTextureBlendMode(i.texture, i.opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    copy(i.texture, src, d);
+  };
 
   switch (obj.kind) {
     case ObjectKind::Image:
-      copy(image(obj.image), nullptr, dst);
+      copyImage(image(obj.image), nullptr, dst);
       break;
     case ObjectKind::Button:
-      copy(image(obj.pressed && !obj.pressedImage.empty() ? obj.pressedImage : obj.image), nullptr, dst);
+      copyImage(image(obj.pressed && !obj.pressedImage.empty() ? obj.pressedImage : obj.image), nullptr, dst);
       if (obj.focused) drawFocus(dst, frame.scale);
       break;
     case ObjectKind::Sprite: {
-      SDL_Texture* tex = image(obj.sheet.file);
-      if (!tex || obj.sheet.frameWidth <= 0 || obj.sheet.frameHeight <= 0) break;
+      const Image& sheet = image(obj.sheet.file);
+      const int fw = obj.sheet.frameWidth * obj.sheet.density, fh = obj.sheet.frameHeight * obj.sheet.density;
+      if (!sheet.texture || fw <= 0 || fh <= 0) break;
       int tw = 0, th = 0;
-      SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
-      const int cols = std::max(tw / obj.sheet.frameWidth, 1);
+      SDL_QueryTexture(sheet.texture, nullptr, nullptr, &tw, &th);
+      const int cols = std::max(tw / fw, 1);
       const int index = obj.frame() - 1;
-      const SDL_Rect src{(index % cols) * obj.sheet.frameWidth, (index / cols) * obj.sheet.frameHeight,
-                         obj.sheet.frameWidth, obj.sheet.frameHeight};
-      copy(tex, &src, dst);
+      const SDL_Rect src{(index % cols) * fw, (index / cols) * fh, fw, fh};
+      copyImage(sheet, &src, dst);
       break;
     }
     case ObjectKind::Text: {

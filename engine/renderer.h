@@ -31,12 +31,16 @@ public:
 private:
   void drawObject(DisplayObject& obj, const StageFrame& frame);
   void drawFocus(const SDL_FRect& button, double scale);
-  SDL_Texture* image(const std::string& file);
+  struct Image {
+    SDL_Texture* texture = nullptr;
+    bool opaque = false;  // no alpha channel: drawn without blending when fully shown
+  };
+  const Image& image(const std::string& file);
   SDL_Texture* text(const DisplayObject& obj, Color color, int pixelSize);
 
   SDL_Renderer* sdl_;
   Assets& assets_;
-  std::map<std::string, SDL_Texture*> images_;
+  std::map<std::string, Image> images_;
   std::map<std::tuple<std::string, std::string, int, unsigned>, SDL_Texture*> texts_;
 };
 

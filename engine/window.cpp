@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine.h"
+#include "frame_pacer.h"
 #include "launch.h"
 #include "log.h"
 #include "renderer.h"
@@ -46,7 +47,9 @@ void dumpIfAsked(Engine& engine, const std::string& file) {
 
 // The game's icon for the window's frame and the task bar.
 void setIcon(SDL_Window* window, Assets& assets) {
-  if (SDL_Surface* icon = assets.surface("icon.png")) SDL_SetWindowIcon(window, icon);
+  SDL_Surface* icon = assets.decode("icon.png");
+  if (icon) SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
 }
 
 }  // namespace
@@ -69,11 +72,17 @@ public:
 
   // One frame: the events that arrived, the engine's frame, the drawing.
   void step() {
+    runFrame();
+    draw();
+  }
+  void runFrame() {
     engine.frame([&] {
       SDL_Event e;
       while (SDL_PollEvent(&e)) events.handle(e);
       events.settle();
     });
+  }
+  void draw() {
     renderer_.draw(engine.display.root(), engine.stage, engine.scenes.fadeAlpha());
     SDL_RenderPresent(sdlWindow_.sdl);
   }
@@ -127,7 +136,9 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
     SDL_Quit();
     return 1;
   }
-  SDL_Renderer* sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  // Vsync lets the loop sleep in the present where the driver offers it.
+  SDL_Renderer* sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!sdl) sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
   if (!sdl) sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!sdl) {
     std::fprintf(stderr, "tunnel-gunner: cannot draw in the window: %s\n", SDL_GetError());
@@ -166,6 +177,8 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
     SdlEvents& events = session->events;
     const Uint64 freq = SDL_GetPerformanceFrequency();
     Uint64 start = SDL_GetPerformanceCounter();
+    const auto elapsedMicros = [&] { return std::int64_t((SDL_GetPerformanceCounter() - start) * 1'000'000 / freq); };
+    FramePacer pacer;
     while (!engine.system.exitRequested()) {
       if (o.runFor && engine.clock.now() >= *o.runFor) break;
       dumpIfAsked(engine, o.signalDumpFile);
@@ -180,13 +193,9 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
         start += SDL_GetPerformanceCounter() - before;
         continue;
       }
-      // Pace the virtual clock to wall time: frame n is due at n/30 s.
-      const Uint64 due = start + Uint64(double(engine.clock.frame() + 1) * double(freq) / kFramesPerSecond);
-      for (Uint64 now = SDL_GetPerformanceCounter(); now < due; now = SDL_GetPerformanceCounter()) {
-        const Uint32 ms = Uint32((due - now) * 1000 / freq);
-        if (ms > 1) SDL_Delay(ms - 1);
-      }
-      session->step();
+      if (const Uint32 ms = FramePacer::sleepMillis(elapsedMicros(), engine.clock.frame())) SDL_Delay(ms);
+      session->runFrame();
+      if (pacer.shouldDraw(elapsedMicros(), engine.clock.frame())) session->draw();
     }
 #endif
   }

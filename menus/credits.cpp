@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "app/back_key.h"
 #include "app/routes.h"
+#include "engine/edges.h"
 #include "engine/log.h"
 #include "menus/screen.h"
 
@@ -12,57 +14,75 @@ namespace game {
 
 namespace {
 
-// One text of the screen, centred at x = cx, y counted from the top of the
-// visible screen. Every picture, sound and both tracks were made for this
-// game with its own tools; the font is the one outside source.
+// One line of a column: a section head in gold or a line in white, set
+// flush left at the column's left edge.
 struct CreditLine {
-  const char* name;
-  const char* text;  // several lines are split at '\n', centred on y together
-  double size;
-  double y;
+  bool head;
+  const char* text;
 };
 
+// Who made the game and what it stands on. Every picture, sound and both
+// tracks were made for this game with its own tools; the font is the one
+// outside work in it.
 // clang-format off
-constexpr CreditLine kCreditLines[] = {
-  {"creditsTitle", "Credits",                                                              30,  25},
-  {"Onetxt",       "Created By Vorizizo Games",                                            25,  50},
-  {"Twotxt",       "Graphic Arts",                                                         20,  90},
-  {"treetxt",      "Monsters:- tools/art/monsters.svg, drawn for Tunnel Gunner",           15, 120},
-  {"fourtxt",      "Monsters:- tools/art/carrier.svg, the bomb carrier",                   15, 135},
-  {"fivetxt",      "Characters:- tools/art/gunman.svg, the gunman and his walk",           15, 150},
-  {"sixtxt",       "Characters:- tools/art/portraits.svg, the warlord",                    15, 165},
-  {"seventxt",     "Monsters:- tools/src/paint.cpp, their blasts and sparks",              15, 180},
-  {"eighttxt",     "UI:- tools/art/buttons.svg; font Bebas Neue by Ryoichi Tsunekawa (fonts-bebas-neue)", 15, 195},
-  {"ninetxt",      "Audio",                                                                20, 220},
-  {"tenttxt",      "Exciting Trailer - the Tunnel Gunner team (tools/src/synth.cpp)\n"
-                   "Made for this game and shared under the game's own licence\n"
-                   "No outside recording or sample is used; see tools/README.md",          13, 255},
-  {"eleventxt",    "Clash Defiant - the Tunnel Gunner team (tools/src/synth.cpp)",         13, 290},
-  {"twlvetxt",     "Sound effects:- tools/src/synth.cpp, synthesized for Tunnel Gunner",   13, 310},
+constexpr CreditLine kMadeBy[] = {
+  {true,  "Made by"},
+  {false, "Design and code: Vorizizo Games"},
+  {false, "Pictures and animation: Vorizizo Games,"},
+  {false, "    drawn for Tunnel Gunner"},
+  {false, "Music: Exciting Trailer, Clash Defiant,"},
+  {false, "    composed and synthesized for the game"},
+  {false, "Sound effects: synthesized for the game"},
+  {false, "Font: Bebas Neue by Ryoichi Tsunekawa"},
+  {false, "    (Dharma Type), SIL Open Font License 1.1"},
+  {true,  "Built with"},
+  {false, "SDL2, SDL2_image, SDL2_ttf, SDL2_mixer (zlib)"},
+  {false, "Box2D 2.4 (MIT), SQLite (public domain)"},
+  {true,  "Licence"},
+  {false, "Code, pictures and sounds: MIT (see LICENSE)"},
+  {false, "The font keeps its SIL Open Font License"},
+};
+
+constexpr CreditLine kControls[] = {
+  {true,  "Controls"},
+  {false, "Aim: drag the slider, Left/Right or A/D,"},
+  {false, "    a pad's left stick or D-pad"},
+  {false, "Fire: hold the fire button, Space or Ctrl,"},
+  {false, "    a pad's A or right trigger"},
+  {false, "Pause: P, or Start on a pad"},
+  {false, "Back: Escape, or B on a pad"},
+  {false, "Full screen: F11 or Alt+Enter"},
+  {true,  "Menus"},
+  {false, "Arrows move the focus"},
+  {false, "Enter, Space or A presses"},
+  {false, "Mouse or finger: tap a button"},
 };
 // clang-format on
 
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t from = 0;
-  for (std::size_t nl; (nl = text.find('\n', from)) != std::string::npos; from = nl + 1) {
-    lines.push_back(text.substr(from, nl - from));
-  }
-  lines.push_back(text.substr(from));
-  return lines;
-}
+constexpr double kHeadSize = 16, kLineSize = 12, kLineStep = 14, kHeadGap = 5;
+constexpr double kTitleY = 24, kSubtitleY = 58, kColumnsTop = 82;
+constexpr eng::Color kGold{236, 188, 72, 255};
 
 class Credits final : public eng::SceneModule {
 public:
-  explicit Credits(eng::Scene& scene) : scene_(scene), keys_(scene.engine(), [this] { follow(scene_, Way::Back); }) {}
+  Credits(eng::Scene& scene, App& app)
+      : scene_(scene), app_(app), keys_(scene.engine(), [this] { follow(scene_, Way::Back); }) {}
 
   void create() override {
     purge();
     eng::log("credits: create");
     background_ = coverScreen(scene_, "Background (2).png");
     background_->name = "creditsBackground";
-    const double T = scene_.engine().stage.T;
-    for (const CreditLine& line : kCreditLines) add(line, T + line.y);
+    const eng::StageFrame& f = scene_.engine().stage;
+    centred("creditsTitle", "Credits", 30, f.T + kTitleY);
+    centred("Onetxt", "Tunnel Gunner, by Vorizizo Games", 18, f.T + kSubtitleY);
+    column(kMadeBy, eng::StageFrame::cx - 226, f.T + kColumnsTop);
+    column(kControls, eng::StageFrame::cx + 24, f.T + kColumnsTop);
+    backButton_ = scene_.button("menuButton.png", "menuButtonOver.png", {40, 41}, [this] { backPressed(); });
+    backButton_->name = "creditsBackButton";
+    backButton_->x = f.L + 30;
+    backButton_->y = f.T + 25;
+    eng::pin(backButton_, eng::EdgeX::Left, eng::EdgeY::Top);
   }
 
   void show(eng::Phase) override { purge(); }
@@ -72,8 +92,10 @@ public:
     if (phase != eng::Phase::Did) return;
     for (eng::Obj& o : texts_) o->removeSelf();
     texts_.clear();
-    if (background_) background_->removeSelf();
-    background_ = nullptr;
+    for (eng::Obj* o : {&background_, &backButton_}) {
+      if (*o) (*o)->removeSelf();
+      *o = nullptr;
+    }
   }
 
   void publish(eng::StateDump& out) const override { out.set("creditsKeysActive", keys_.active()); }
@@ -81,31 +103,48 @@ public:
 private:
   void purge() { scene_.engine().scenes.purgeHidden(); }
 
-  // A text object draws a single line, so a text of several lines is a
-  // group of one text per line, a font size and a unit apart.
-  void add(const CreditLine& line, double y) {
-    const std::vector<std::string> lines = splitLines(line.text);
-    eng::Obj o = lines.size() == 1 ? whiteText(scene_, lines[0], line.size) : scene_.group();
-    o->name = line.name;
+  void backPressed() {
+    if (leaving_ || !keys_.active()) return;
+    leaving_ = true;
+    scene_.engine().audio->play(app_.sfx()["ButtonTap"], false);
+    follow(scene_, Way::Back);
+  }
+
+  void centred(const char* name, const char* text, double size, double y) {
+    eng::Obj o = whiteText(scene_, text, size);
+    o->name = name;
     o->x = eng::StageFrame::cx;
     o->y = y;
-    if (lines.size() > 1) {
-      const double middle = double(lines.size() - 1) / 2;
-      for (std::size_t i = 0; i < lines.size(); ++i) {
-        whiteText(scene_, lines[i], line.size, o.get())->y = (double(i) - middle) * (line.size + 1);
-      }
-    }
     texts_.push_back(o);
   }
 
+  template <std::size_t N>
+  void column(const CreditLine (&lines)[N], double left, double top) {
+    double y = top;
+    for (const CreditLine& line : lines) {
+      if (line.head && y > top) y += kHeadGap;
+      eng::Obj o = line.head ? scene_.text(line.text, "Digitalt.ttf", kHeadSize, kGold)
+                             : whiteText(scene_, line.text, kLineSize);
+      o->name = "creditsLine";
+      o->x = left + o->width / 2;
+      o->y = y;
+      texts_.push_back(o);
+      y += line.head ? kHeadSize + 2 : kLineStep;
+    }
+  }
+
   eng::Scene& scene_;
+  App& app_;
   BackKeyHandler keys_;  // its flag is `creditsKeysActive`
-  eng::Obj background_;
+  eng::Obj background_, backButton_;
   std::vector<eng::Obj> texts_;
+  bool leaving_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<eng::SceneModule> makeCredits(eng::Scene& scene, App&) { return std::make_unique<Credits>(scene); }
+std::unique_ptr<eng::SceneModule> makeCredits(eng::Scene& scene, App& app) {
+  return std::make_unique<Credits>(scene, app);
+}
 
 }  // namespace game

@@ -7,9 +7,9 @@ namespace game {
 
 class App;
 
-// The scene `credits`: one still screen naming the game's maker and where
-// its pictures, music, sounds and font come from. Only the back key leads
-// out, to a freshly built menu.
+// The scene `credits`: one still screen with who made the game and how, the
+// font and the libraries it stands on, its licence and the controls. The
+// back key and an on-screen back button lead out, to a freshly built menu.
 std::unique_ptr<eng::SceneModule> makeCredits(eng::Scene& scene, App& app);
 
 }  // namespace game

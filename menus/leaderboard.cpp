@@ -1,8 +1,10 @@
 #include "menus/leaderboard.h"
 
+#include "app/app.h"
 #include "app/back_key.h"
 #include "app/routes.h"
 #include "engine/log.h"
+#include "menus/board_view.h"
 #include "menus/screen.h"
 
 namespace game {
@@ -11,8 +13,8 @@ namespace {
 
 class LeaderBoard final : public eng::SceneModule {
 public:
-  explicit LeaderBoard(eng::Scene& scene)
-      : scene_(scene), keys_(scene.engine(), [this] { follow(scene_, Way::Back); }) {}
+  LeaderBoard(eng::Scene& scene, App& app)
+      : scene_(scene), app_(app), keys_(scene.engine(), [this] { follow(scene_, Way::Back); }) {}
 
   void create() override {
     purge();
@@ -26,6 +28,8 @@ public:
     // If the service cannot show its view, the title screen is all there is.
     // Android asks with no options; every other platform for the all-time board.
     eng::Engine& engine = scene_.engine();
+    local_ = dynamic_cast<eng::LocalGameServices*>(engine.services.get());
+    if (local_) local_->setView([this] { openView(); });
     engine.services->showLeaderboards(engine.system.platformName() == "Android" ? "" : "AllTime");
   }
 
@@ -33,26 +37,58 @@ public:
 
   void hide(eng::Phase phase) override {
     keys_.deactivate();
+    closeView();
     if (phase != eng::Phase::Did) return;
     if (leaderboardTitle) leaderboardTitle->removeSelf();
     if (leaderboardBackground) leaderboardBackground->removeSelf();
     leaderboardTitle = leaderboardBackground = nullptr;
   }
 
-  void publish(eng::StateDump& out) const override { out.set("leaderboardKeysActive", keys_.active()); }
+  void destroy() override { closeView(); }
+
+  void publish(eng::StateDump& out) const override {
+    out.set("leaderboardKeysActive", keys_.active());
+    out.set("boardViewShown", view_ != nullptr);
+  }
 
 private:
   void purge() { scene_.engine().scenes.purgeHidden(); }
 
+  // The local provider's view: the boards over the title screen, with a
+  // button that leads back as the back key does.
+  void openView() {
+    if (view_ || !keys_.active()) return;
+    view_ = drawBoardView(scene_, local_->scores(), [this] { backButton(); });
+    // The boards' own heading replaces the title, which would show between them.
+    if (leaderboardTitle) leaderboardTitle->alpha = 0;
+  }
+
+  void backButton() {
+    if (leaving_ || !keys_.active()) return;
+    leaving_ = true;
+    scene_.engine().audio->play(app_.sfx()["ButtonTap"], false);
+    follow(scene_, Way::Back);
+  }
+
+  void closeView() {
+    if (local_) local_->setView(nullptr);
+    if (view_) view_->removeSelf();
+    view_ = nullptr;
+  }
+
   eng::Scene& scene_;
+  App& app_;
   BackKeyHandler keys_;  // its flag is `leaderboardKeysActive`
   eng::Obj leaderboardBackground, leaderboardTitle;
+  eng::LocalGameServices* local_ = nullptr;
+  eng::Obj view_;
+  bool leaving_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<eng::SceneModule> makeLeaderBoard(eng::Scene& scene, App&) {
-  return std::make_unique<LeaderBoard>(scene);
+std::unique_ptr<eng::SceneModule> makeLeaderBoard(eng::Scene& scene, App& app) {
+  return std::make_unique<LeaderBoard>(scene, app);
 }
 
 }  // namespace game

@@ -66,24 +66,26 @@ waitfor "the round's start" 60 time_past 5000
 
 read -r knob_x _ <<<"$(at aimKnob)"
 pose=$(field aimPose)
+knob_left_of() {
+  local x
+  read -r x _ <<<"$(at aimKnob)"
+  awk -v a="$x" -v b="$1" 'BEGIN { exit !(a < b - 5) }'
+}
+firing_is() { [ "$(field firing)" = "$1" ]; }
 xdotool keydown space
-sleep 0.4
+waitfor "the shooting" 30 firing_is true
 xdotool keydown Left
-sleep 0.8
+waitfor "the knob to move left of $knob_x" 30 knob_left_of "$knob_x"
 xdotool keyup Left
 xdotool keydown Right
 sleep 0.3
 xdotool keyup Right
 sleep 0.6
 dump
-read -r moved_x _ <<<"$(at aimKnob)"
-awk -v a="$moved_x" -v b="$knob_x" 'BEGIN { exit !(a < b - 5) }' || fail "the knob did not move left ($knob_x -> $moved_x)"
 [ "$(field aimPose)" != "$pose" ] || fail "the aim pose stayed $pose"
-[ "$(field firing)" = "true" ] || fail "the shooting stopped after the aim key's release"
+waitfor "the shooting after the aim key's release" 30 firing_is true
 xdotool keyup space
-sleep 0.4
-dump
-[ "$(field firing)" = "false" ] || fail "the shooting went on after Space was let go"
+waitfor "the shooting to stop after Space was let go" 30 firing_is false
 
 xdotool windowsize "$wid" 1200 500
 waitfor "the resize" 30 width_is 1200

@@ -46,14 +46,16 @@ const PanelDef kPanels[] = {  // in the order they are built
   {9,  "Story1.png",          210, 103,  At::Centre,     -30, 0.1},
   {10, "Default-568h@2x.png", 1000, 1000, At::Centre,    0,   0.1},
   {7,  "Tour6.png",           200, 35,   At::Centre,     0,   1},
-  {12, "Tour7.png",           50, 18,    At::KnobCorner, 0,   1},
-  {13, "Tour8.png",           50, 17,    At::FireCorner, 0,   1},
+  {12, "Tour7.png",           96, 32,    At::KnobCorner, 0,   1},
+  {13, "Tour8.png",           96, 32,    At::FireCorner, 0,   1},
   {14, "Tour9.png",           210, 141,  At::Centre,     -30, 0.1},
-  {15, "Tour10.png",          210, 141,  At::Centre,     -30, 0.1},
+  {15, "Tour10.png",          210, 141,  At::Centre,     -8,  0.1},  // below the target board it explains
   {16, "Tour11.png",          210, 141,  At::Centre,     -30, 0.1},
   {17, "Tour12.png",          210, 141,  At::Centre,     -30, 0.1},
 };
 // clang-format on
+
+constexpr double kPromptLeast = 0.75;
 
 bool exists(const Obj& o) { return o && !o->removed(); }
 void setAlpha(const Obj& o, double a) {
@@ -203,12 +205,14 @@ void Guide::gunmanArrives(Level& lv) {
   });
 }
 
-// One beat: fade in while shrinking to half size over 400 ms, grow back over
-// 400 ms, beat again.
+// One beat: fade in while shrinking to three quarters over 400 ms, grow back
+// over 400 ms, beat again. At its smallest the prompt's word still stands
+// 24 pixels tall on a 960 x 640 screen.
 void Guide::pulse(Level& lv, Prompt& prompt, bool isFire) {
   lv.levelTimers.set(prompt.firstKey, lv.after(0, [this, &lv, &prompt, isFire] {
     if (isFire) setAlpha(lv.fireButton, 0.6);
-    prompt.beat[0] = lv.tween(tourPanels[prompt.slot], {.time = 400, .xScale = 0.5, .yScale = 0.5, .alpha = 1});
+    prompt.beat[0] =
+        lv.tween(tourPanels[prompt.slot], {.time = 400, .xScale = kPromptLeast, .yScale = kPromptLeast, .alpha = 1});
   }));
   lv.levelTimers.set(prompt.secondKey, lv.after(400, [this, &lv, &prompt, isFire] {
     prompt.beat[1] = lv.tween(tourPanels[prompt.slot],

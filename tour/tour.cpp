@@ -34,12 +34,11 @@ constexpr battle::StartSwitches kTourStarts = {
 };
 
 // The Tour's round: every kill is worth 10, nothing goes to the game
-// service, the round end is silent and its buttons do nothing.
+// service and the round end is silent.
 constexpr battle::RoundRules kTourRules = {
     .streamRewards = false,
     .submitsScore = false,
     .roundEndSounds = false,
-    .resultButtonsAct = false,
     .levelPauseMenu = false,
 };
 

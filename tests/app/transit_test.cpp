@@ -44,6 +44,45 @@ INSTANTIATE_TEST_SUITE_P(Pages, Transit,
                          ::testing::Values(TransitCase{"LoadingPageOne", "level1"},
                                            TransitCase{"LoadingPageTwo", "level2"}, TransitCase{"MenuPerge", "menu"}));
 
+eng::DisplayObject* named(eng::Engine& engine, const std::string& name) {
+  eng::DisplayObject* found = nullptr;
+  for (eng::DisplayObject* o : engine.display.frontToBack()) {
+    if (o->name == name) found = o;
+  }
+  return found;
+}
+
+// The page moves all the time it stands, and its poster fills the window at
+// the poster's own shape whatever the window's.
+TEST_F(Shell, LoadingPagesMoveAndThePosterKeepsItsShape) {
+  for (auto [w, h] : {std::pair{960, 640}, std::pair{1280, 600}, std::pair{1136, 640}, std::pair{960, 800}}) {
+    eng::LaunchOptions o;
+    o.startScene = "menu";
+    start("Linux", o);
+    engine->resize(w, h);
+    engine->scenes.go("LoadingPageOne");
+    const eng::Ms entered = engine->clock.now();
+    const eng::StageFrame& f = engine->stage;
+    const eng::DisplayObject* poster = named(*engine, "poster");
+    ASSERT_NE(poster, nullptr);
+    EXPECT_NEAR(poster->width / poster->height, 1.5, 1e-9) << w << "x" << h;
+    EXPECT_LE(poster->x - poster->width / 2, f.L + 1e-9);
+    EXPECT_GE(poster->x + poster->width / 2, f.R - 1e-9);
+    EXPECT_LE(poster->y - poster->height / 2, f.T + 1e-9);
+    EXPECT_GE(poster->y + poster->height / 2, f.B - 1e-9);
+
+    std::set<std::string> words;
+    std::set<double> walkerX;
+    for (eng::Ms t = 100; t < 1900; t += 300) {
+      engine->runUntil(entered + t);
+      words.insert(named(*engine, "loadingText")->text);
+      walkerX.insert(named(*engine, "posterWalker")->x);
+    }
+    EXPECT_EQ(words, (std::set<std::string>{"Loading", "Loading.", "Loading..", "Loading..."}));
+    EXPECT_EQ(walkerX.size(), 6u) << "the gunman never stands still";
+  }
+}
+
 TEST_F(Shell, APurgedSceneIsBuiltAgainFromItsModule) {
   eng::LaunchOptions o;
   o.startScene = "level2";
@@ -57,8 +96,8 @@ TEST_F(Shell, APurgedSceneIsBuiltAgainFromItsModule) {
 }
 
 TEST(Routes, EveryRouteLeadsToAKnownSceneOrEndsTheGame) {
-  const std::set<std::string> scenes = {"menu",           "Tour",      "level1",      "level2", "LoadingPageOne",
-                                        "LoadingPageTwo", "MenuPerge", "LeaderBoard", "credits"};
+  const std::set<std::string> scenes = {"menu",           "Tour",      "level1",      "level2",  "LoadingPageOne",
+                                        "LoadingPageTwo", "MenuPerge", "LeaderBoard", "credits", "LoadingPageTour"};
   for (const game::Route& r : game::kRoutes) {
     EXPECT_TRUE(std::string(r.from) == "main" || scenes.count(r.from)) << r.from;
     EXPECT_TRUE(*r.to == '\0' || scenes.count(r.to)) << r.to;

@@ -59,6 +59,19 @@ protected:
 // Frames fall at 0, 33, 66, 100, 133 ... ms. A cycle started at t sends its
 // bullet out at the first frame from t+10, back from t+60, and the 50 ms
 // return ends one frame later: four frames a cycle.
+// The fire button has a picture of its own, darker while a finger holds it.
+TEST_F(FiringTest, TheFireButtonLooksLikeOneAndLooksPressedWhileHeld) {
+  start("level1");
+  runUntil(1000);
+  const eng::Obj& button = level().fireButton;
+  EXPECT_NE(button->image, level().aimKnob->image);
+  EXPECT_EQ(button->image, "firebutton.png");
+  press();
+  EXPECT_EQ(button->image, "firebuttonover.png");
+  release();
+  EXPECT_EQ(button->image, "firebutton.png");
+}
+
 TEST_F(FiringTest, APressLoopsTheGunshotAndTheShotCycles) {
   start();
   Level& lv = level();

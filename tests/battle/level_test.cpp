@@ -51,7 +51,9 @@ TEST_F(LevelTest, OnlyTheOpeningStageIsVisibleAtTheStart) {
       "rightLedges[2]", "rightLedges[3]", "rightLedges[4]", "pauseButton",
       // The HUD, and the result bands waiting off the screen.
       "diamondBarBack", "killBar", "diamondBar", "diamondCount", "targetBoard", "targetText", "clockText",
-      "energyFrameBack", "energyBar", "energyFrame", "letterboxTop", "letterboxBottom"};
+      "energyFrameBack", "energyBar", "energyFrame", "letterboxTop", "letterboxBottom",
+      // The layers that hold the monsters, the controls and the panels.
+      "monsterLayer", "controlLayer", "panelLayer"};
   for (const auto& [name, v] : snapshot(*engine, engine->scenes.scene("level1")->id())) {
     const double alpha = v[7];
     if (name == "backdrop") {
@@ -163,8 +165,8 @@ TEST_F(LevelTest, LeavingTwoSecondsInSilencesTheLevel) {
   tap(lv.pause.pauseMenuButtons[3]);
   runUntil(3000);
   ASSERT_EQ(engine->scenes.current(), "MenuPerge");
-  EXPECT_EQ(engine->timers.liveCount(), 1u) << "only the transit page's own forward timer remains";
-  EXPECT_EQ(engine->tweens.liveCount(), 0u);
+  EXPECT_EQ(engine->timers.liveCount(), 3u) << "only the transit page's own: its forward, its walker and its dots";
+  EXPECT_EQ(engine->tweens.liveCount(), 1u) << "the transit page's walker";
   const auto plays = events("sound play").size();
   runUntil(4900);
   EXPECT_EQ(events("sound play").size(), plays) << "no panting, no footsteps after leaving";

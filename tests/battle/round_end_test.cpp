@@ -137,7 +137,7 @@ TEST_F(RoundEndTest, TheWinPopsStoryPanels7And9AndPopsThemOutAt12Seconds) {
   EXPECT_EQ((*p9)->alpha, 0);
   runUntil(t + 3150);
   EXPECT_EQ((*p9)->alpha, 1);
-  EXPECT_EQ((*p9)->xScale, 1);
+  EXPECT_EQ((*p9)->xScale, lv().layers.resultPanelScale);
   runUntil(t + 12150);
   EXPECT_NEAR((*p7)->xScale, 0.1, 1e-9);
   EXPECT_EQ((*p7)->alpha, 1);

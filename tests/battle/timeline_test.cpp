@@ -356,10 +356,11 @@ TEST_F(TimelineTest, TheStoryPanelsAreBuiltHiddenInFrontOfEverything) {
       {"Story3.png", 210, 104, cx, cy - 30, 0.1},
       {"Story4.png", 210, 104, cx, cy - 30, 0.1},
       {"Story5.png", 210, 104, cx, cy - 30, 0.1},
-      {"Story6.png", 210, 104, lv().L + 90, cy - 50, 0.1},
-      {"Story7.png", 210, 104, lv().L + 90, cy - 50, 0.1},
+      // Beside the result panel, whole on the screen: at 0.8 on this screen.
+      {"Story6.png", 210, 104, lv().L + 87, cy - 52, 0.1},
+      {"Story7.png", 210, 104, lv().L + 87, cy - 52, 0.1},
       {"Story8.png", 210, 141, cx, cy - 30, 0.1},
-      {"Story9.png", 210, 141, lv().R - 90, cy + 60, 0.1},
+      {"Story9.png", 210, 141, lv().R - 87, cy - 52, 0.1},
   };
   for (int n = 1; n <= 9; ++n) {
     const auto& e = expected[n - 1];
@@ -374,10 +375,17 @@ TEST_F(TimelineTest, TheStoryPanelsAreBuiltHiddenInFrontOfEverything) {
     EXPECT_EQ(p->yScale, e.scale) << n;
     EXPECT_EQ(p->alpha, 0) << n;
   }
-  // The last objects of the scene: panel 9 in front, then 8 and so on.
-  const auto order = engine->display.frontToBack();
-  ASSERT_GE(order.size(), 9u);
-  for (int n = 9; n >= 1; --n) EXPECT_EQ(order[std::size_t(9 - n)], panel(n).get()) << n;
+  // The round's panels lie over everything of the round, beneath only the
+  // panel layer; the round-end panels 6, 7 and 9 are in that layer, over the result panel.
+  std::vector<eng::DisplayObject*> order;
+  const eng::DisplayObject* top = lv().layers.top.get();
+  for (eng::DisplayObject* o : engine->display.frontToBack()) {
+    if (o != top && o->parent() != top) order.push_back(o);
+  }
+  ASSERT_GE(order.size(), 6u);
+  const int round[] = {8, 5, 4, 3, 2, 1};
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(order[i], panel(round[i]).get()) << round[i];
+  for (int n : {6, 7, 9}) EXPECT_EQ(panel(n)->parent(), top) << n;
   for (int slot : {13, 14, 15, 16, 17, 18, 20, 21, 22}) EXPECT_TRUE(lv().levelTimers.has(slot)) << slot;
   EXPECT_FALSE(lv().levelTimers.has(19));
 }

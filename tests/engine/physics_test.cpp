@@ -168,5 +168,33 @@ TEST_F(Physics, StoppedWorldDoesNotStep) {
   EXPECT_GT(crate->y, 100);
 }
 
+// Two crowd members stacked on the floor and an outsider beside the lower
+// one, each with a solid box and a sensor over its lower half.
+TEST_F(Physics, CrowdMembersPushEachOtherButReportOnlyOutsiders) {
+  floor();
+  const auto withFeet = [](int crowd) {
+    return BodyDef{
+        .type = BodyType::Dynamic,
+        .fixtures = {FixtureDef{}, FixtureDef{.corners = {{10, 0}, {10, 10}, {-10, 10}, {-10, 0}}, .sensor = true}},
+        .fixedRotation = true,
+        .crowd = crowd};
+  };
+  auto low = box("low", 240, 270, {20, 20}, withFeet(1));
+  auto high = box("high", 240, 245, {20, 20}, withFeet(1));
+  auto outsider = box("outsider", 255, 270, {20, 20}, withFeet(0));
+  for (const auto& o : {low, high, outsider}) listen(o);
+  engine.runUntil(2000);
+  EXPECT_NEAR(high->y, 260, 1) << "it stands on the lower member";
+  const auto heard = [this](const std::string& what) {
+    return std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.ends_with(what); });
+  };
+  for (const char* pair : {"low began high", "high began low"}) {
+    for (const char* fixture : {" 0", " 1"}) EXPECT_EQ(heard(pair + std::string(fixture)), 0) << pair << fixture;
+  }
+  for (const char* seen : {"outsider began low 0", "outsider began low 1", "low began outsider 1"}) {
+    EXPECT_GE(heard(seen), 1) << seen;
+  }
+}
+
 }  // namespace
 }  // namespace enginetest

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "menus_fixture.h"
 
 namespace menutest {
@@ -22,7 +24,14 @@ TEST_P(SideScreens, SwallowEveryKeyAndGoBackToAFreshMenuOnBack) {
   open();
   const eng::SceneModule* firstMenu = nullptr;  // purged when the screen was built
   EXPECT_EQ(engine->scenes.module("menu"), firstMenu);
-  for (eng::DisplayObject* o : owned()) EXPECT_NE(o->kind, eng::ObjectKind::Button) << o->name << ": no buttons";
+  runFor(100);
+  int buttons = 0;
+  for (eng::DisplayObject* o : owned()) {
+    if (o->kind != eng::ObjectKind::Button) continue;
+    ++buttons;
+    EXPECT_EQ(o->name, GetParam() == std::string("credits") ? "creditsBackButton" : "boardBackButton");
+  }
+  EXPECT_EQ(buttons, 1) << "one button, the way back";
 
   EXPECT_TRUE(engine->input.key("a", eng::KeyPhase::Up));
   EXPECT_TRUE(engine->input.key("back", eng::KeyPhase::Down));
@@ -83,48 +92,56 @@ TEST_F(Menus, LeaderboardShowsItsTitleOverTheWholeScreen) {
   EXPECT_EQ(showLeaderboardCalls(), 1);
 }
 
-// On a tall window T is -40: every line keeps its place from the top.
-TEST_F(Menus, CreditsLinesSitBelowTheTopOfTheScreen) {
-  for (auto [w, h] : {std::pair{960, 640}, std::pair{960, 800}}) {
+// On every window shape each text stays whole on the screen and apart from
+// the others, and the screen names what a player and a licence ask for.
+TEST_F(Menus, CreditsReadAsCreditsOnEveryScreen) {
+  for (auto [w, h] : {std::pair{960, 640}, std::pair{960, 800}, std::pair{1280, 600}, std::pair{1136, 640}}) {
     start(w, h);
     tap("creditsButton");
     runFor(500);
     ASSERT_EQ(scene(), "credits");
-    const double T = engine->stage.T;
-    struct Line {
-      const char* name;
-      double size, y;
-    };
-    const Line lines[] = {{"creditsTitle", 30, 25}, {"Onetxt", 25, 50},     {"Twotxt", 20, 90},
-                          {"treetxt", 15, 120},     {"fourtxt", 15, 135},   {"fivetxt", 15, 150},
-                          {"sixtxt", 15, 165},      {"seventxt", 15, 180},  {"eighttxt", 15, 195},
-                          {"ninetxt", 20, 220},     {"eleventxt", 13, 290}, {"twlvetxt", 13, 310}};
-    for (const Line& l : lines) {
-      const eng::DisplayObject* o = obj(l.name);
-      ASSERT_NE(o, nullptr) << l.name;
-      EXPECT_EQ(o->x, eng::StageFrame::cx) << l.name;
-      EXPECT_EQ(o->y, T + l.y) << l.name;
-      EXPECT_EQ(o->fontSize, l.size) << l.name;
-      EXPECT_LE(o->width, engine->stage.R - engine->stage.L - 20) << l.name << " fits the screen with a margin";
+    const eng::StageFrame& f = engine->stage;
+    std::vector<const eng::DisplayObject*> texts;
+    std::string all;
+    for (const eng::DisplayObject* o : owned()) {
+      if (o->kind != eng::ObjectKind::Text) continue;
+      texts.push_back(o);
+      all += o->text + "\n";
+      EXPECT_GE(o->x - o->width / 2, f.L + 4) << o->text;
+      EXPECT_LE(o->x + o->width / 2, f.R - 4) << o->text;
+      EXPECT_GE(o->y - o->height / 2, f.T) << o->text;
+      EXPECT_LE(o->y + o->height / 2, f.B) << o->text;
     }
-    EXPECT_EQ(obj("creditsTitle")->text, "Credits");
-    EXPECT_EQ(obj("Onetxt")->text, "Created By Vorizizo Games");
-    EXPECT_EQ(obj("Twotxt")->text, "Graphic Arts");
-    EXPECT_EQ(obj("ninetxt")->text, "Audio");
-    EXPECT_EQ(obj("treetxt")->text.rfind("Monsters:- ", 0), 0u);
-    EXPECT_EQ(obj("fivetxt")->text.rfind("Characters:- ", 0), 0u);
-    EXPECT_EQ(obj("eighttxt")->text.rfind("UI:- ", 0), 0u);
-
-    // tenttxt: three lines, the middle one at T+255.
-    const eng::DisplayObject* music = obj("tenttxt");
-    ASSERT_NE(music, nullptr);
-    EXPECT_EQ(music->y, T + 255);
-    ASSERT_EQ(music->children().size(), 3u);
-    EXPECT_EQ(music->children()[1]->y, 0);
-    EXPECT_LT(music->children()[0]->y, 0);
-    EXPECT_GT(music->children()[2]->y, 0);
-    EXPECT_EQ(music->children()[1]->fontSize, 13);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      for (std::size_t j = i + 1; j < texts.size(); ++j) {
+        const eng::DisplayObject &a = *texts[i], &b = *texts[j];
+        const bool apart = std::abs(a.x - b.x) >= (a.width + b.width) / 2 ||
+                           std::abs(a.y - b.y) >= (a.fontSize + b.fontSize) / 2 * 0.9;
+        EXPECT_TRUE(apart) << a.text << " / " << b.text;
+      }
+    }
+    const eng::DisplayObject* title = obj("creditsTitle");
+    const eng::DisplayObject* subtitle = obj("Onetxt");
+    ASSERT_TRUE(title && subtitle);
+    EXPECT_GE(subtitle->y - title->y, (title->fontSize + subtitle->fontSize) / 2 + 8) << "room below the title";
+    for (const char* needed : {"Bebas Neue", "Ryoichi Tsunekawa", "SIL Open Font License", "MIT", "SDL2", "Box2D",
+                               "SQLite", "Space or Ctrl", "F11 or Alt+Enter", "Escape", "Start", "D-pad"}) {
+      EXPECT_NE(all.find(needed), std::string::npos) << needed;
+    }
+    const eng::DisplayObject* button = obj("creditsBackButton");
+    ASSERT_NE(button, nullptr);
+    EXPECT_GE(button->x - button->width / 2, f.L);
+    EXPECT_GE(button->y - button->height / 2, f.T);
   }
+}
+
+TEST_F(Menus, CreditsBackButtonLeadsToAFreshMenu) {
+  tap("creditsButton");
+  runFor(500);
+  tap("creditsBackButton");
+  runFor(1000);
+  EXPECT_EQ(scene(), "menu");
+  EXPECT_EQ(count("scene menu"), 2);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
+#include <algorithm>
+
 #include "battle/level_fixture.h"
 #include "battle/pause.h"
+#include "battle/round_end.h"
 #include "tour/guide.h"
 
 namespace battletest {
@@ -111,6 +114,52 @@ TEST_F(TourTest, FirstAimThenFirstShotThenPlay) {
   EXPECT_EQ(toTransit, 1);
   EXPECT_EQ(*app->dbarea->select(game::DbArea::kSelect).at(0).at("tourggt"), "0")
       << "the level shown after the Tour clears the flag";
+}
+
+// The target panel sits below the board it explains, and the prompts stay
+// large enough to read at the smallest point of their beat.
+TEST_F(TourTest, PanelsLeaveTheirSubjectInSightAndPromptsStayReadable) {
+  Level& lv = level();
+  const eng::Obj board = lv.hud.targetBoard, target = panel(15);
+  EXPECT_GE(target->y - target->height / 2, board->y + board->height / 2) << "Tour10 below the target board";
+  runUntil(kKnobShown);
+  double least = 1;
+  for (eng::Ms t = kKnobShown; t < kKnobShown + 1700; t += 33) {
+    runUntil(t);
+    least = std::min(least, panel(12)->yScale);
+  }
+  // Pixels on a 960 x 640 screen: two a unit. The word fills most of the prompt's height.
+  EXPECT_GE(panel(12)->height * least * 2 * 0.75, 24) << "SLIDE at its smallest";
+  EXPECT_EQ(panel(13)->height, panel(12)->height) << "FIRE! is as tall";
+}
+
+// The result panels' buttons of the Tour act: menu leads to the menu, reload
+// plays the Tour again.
+TEST_F(TourTest, ItsDefeatPanelsMenuAndReloadAct) {
+  const struct {
+    const char* button;
+    const char* transit;
+    const char* then;
+  } cases[] = {{"resultMenuButton", "MenuPerge", "menu"}, {"reloadButton", "LoadingPageTour", "Tour"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    start("Tour");
+    runUntil(1000);
+    level().loseRequested = true;
+    game::battle::LoseSequence(level());
+    runUntil(now() + 2500);
+    const game::battle::RoundEnd& r = level().result;
+    const eng::Obj b = std::string(c.button) == "reloadButton" ? r.reloadButton : r.resultMenuButton;
+    ASSERT_EQ(b->alpha, 1);
+    const eng::Ms pressed = now();
+    tap(b->x, b->y);
+    tap(b->x, b->y);
+    runUntil(pressed + 1100);
+    EXPECT_EQ(engine->scenes.current(), c.transit);
+    runUntil(pressed + 1000 + 2000 + 100);
+    EXPECT_EQ(engine->scenes.current(), c.then);
+    EXPECT_EQ(events(std::string("scene ") + c.transit).size(), 1u) << "once";
+  }
 }
 
 TEST_F(TourTest, LeavesTheFirstRunFlagAlone) {

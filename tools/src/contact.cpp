@@ -59,3 +59,67 @@ int contactSheet(const std::string& out, const std::string& assets, const std::s
 }
 
 }  // namespace tg
+
+namespace tg {
+
+// The screens sheet: screenshots of the game in rows, one row per moment and
+// one column per window shape, each scaled to a cell's height with its label.
+// The list has one shot a line: "<row label>\t<column label>\t<png>".
+int screensSheet(const std::string& out, const std::string& list, const std::string& font) {
+  std::ifstream in(list);
+  if (!in) fail("cannot read " + list);
+  struct Shot {
+    std::string row, column, file;
+  };
+  std::vector<Shot> shots;
+  std::vector<std::string> rows, columns;
+  auto indexOf = [](std::vector<std::string>& v, const std::string& s) {
+    for (size_t i = 0; i < v.size(); ++i) {
+      if (v[i] == s) return i;
+    }
+    v.push_back(s);
+    return v.size() - 1;
+  };
+  for (std::string line; std::getline(in, line);) {
+    const size_t a = line.find('\t'), b = line.find('\t', a + 1);
+    if (a == std::string::npos || b == std::string::npos) continue;
+    shots.push_back({line.substr(0, a), line.substr(a + 1, b - a - 1), line.substr(b + 1)});
+    indexOf(rows, shots.back().row);
+    indexOf(columns, shots.back().column);
+  }
+  const double cellH = 320, labelW = 220, gap = 12, titleH = 34;
+  const double cellW = cellH * 2.2;
+  Canvas sheet(int(labelW + columns.size() * (cellW + gap)), int(titleH + rows.size() * (cellH + gap)));
+  cairo_t* cr = sheet.cr();
+  cairo_set_source_rgb(cr, 0.12, 0.12, 0.14);
+  cairo_paint(cr);
+  Font face(font);
+  for (size_t c = 0; c < columns.size(); ++c) {
+    face.line(cr, columns[c], labelW + double(c) * (cellW + gap) + cellW / 2, 24, TextStyle{22, hex(0xffffff), 'c'});
+  }
+  for (size_t r = 0; r < rows.size(); ++r) {
+    face.line(cr, rows[r], 12, titleH + double(r) * (cellH + gap) + cellH / 2, TextStyle{20, hex(0xffe070), 'l'});
+  }
+  for (Shot& s : shots) {
+    const double x = labelW + double(indexOf(columns, s.column)) * (cellW + gap);
+    const double y = titleH + double(indexOf(rows, s.row)) * (cellH + gap);
+    cairo_surface_t* img = cairo_image_surface_create_from_png(s.file.c_str());
+    if (cairo_surface_status(img) == CAIRO_STATUS_SUCCESS) {
+      const double w = cairo_image_surface_get_width(img), h = cairo_image_surface_get_height(img);
+      const double k = std::min(cellW / w, cellH / h);
+      cairo_save(cr);
+      cairo_translate(cr, x, y);
+      cairo_scale(cr, k, k);
+      cairo_set_source_surface(cr, img, 0, 0);
+      cairo_paint(cr);
+      cairo_restore(cr);
+    } else {
+      face.line(cr, "missing: " + s.file, x + 8, y + cellH / 2, TextStyle{16, hex(0xff6060), 'l'});
+    }
+    cairo_surface_destroy(img);
+  }
+  sheet.save(out);
+  return 0;
+}
+
+}  // namespace tg

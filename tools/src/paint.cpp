@@ -946,21 +946,24 @@ void explosionFrame(Canvas& cv, int ox, int size, double t, uint32_t seed) {
   if (t < 0.6) {
     cairo_t* cr = cv.cr();
     Rng rng(seed);
+    const double px = size / 128.0;  // the sparks were first drawn for 128-pixel frames
     for (int i = 0; i < 14; ++i) {
       double a = rng.range(0, 2 * kPi), sp = rng.range(0.5, 1.0);
       double r0 = radius * 0.6, r1 = std::min(size * 0.47, radius * (0.8 + sp * 1.2 * t / 0.6));
-      cairo_set_line_width(cr, 1.6);
+      cairo_set_line_width(cr, 1.6 * px);
       cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
       setColor(cr, hex(0xffd060), 0.9 * (1 - t / 0.6));
-      cairo_move_to(cr, ox + c + std::cos(a) * std::max(r0, r1 - 10), c + std::sin(a) * std::max(r0, r1 - 10));
+      const double tail = std::max(r0, r1 - 10 * px);
+      cairo_move_to(cr, ox + c + std::cos(a) * tail, c + std::sin(a) * tail);
       cairo_line_to(cr, ox + c + std::cos(a) * r1, c + std::sin(a) * r1);
       cairo_stroke(cr);
     }
   }
 }
 
+// Frames of 128 units drawn at two pixels a unit, like every other picture.
 void paintExplosionSheet(Canvas& cv) {
-  const int frame = 128, frames = 16;
+  const int frame = 256, frames = 16;
   for (int i = 0; i < frames - 1; ++i) explosionFrame(cv, i * frame, frame, i / double(frames - 1), 501);
   // The last frame stays empty: the blast sprite rests on it between blasts.
 }
@@ -1119,7 +1122,7 @@ const std::map<std::string, Picture>& pictures() {
       {"p6", {62, 90, [](Canvas& c) { paintPiece(c, "p6"); }}},
       {"p7", {62, 120, [](Canvas& c) { paintPiece(c, "p7"); }}},
       {"ledge", {590, 40, paintLedge}},
-      {"explosion-sheet", {2048, 128, paintExplosionSheet}},
+      {"explosion-sheet", {4096, 256, paintExplosionSheet}},
       {"spark-sheet", {3840, 192, paintSparkSheet}},
       {"muzzle-flash", {76, 100, paintMuzzleFlash}},
       {"tracer", {140, 28, paintTracer}},

@@ -6,6 +6,7 @@
 //   tg-raster walk <gunman.svg> <out.png>
 //   tg-raster compose <recipes.txt> <picture> <out.png> --font <ttf> --assets <dir>
 //   tg-raster contact <out.png> <assets dir> <manifest> --font <ttf>
+//   tg-raster screens <out.png> <shots list> --font <ttf>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -24,7 +25,8 @@ using namespace tg;
 namespace tg {
 int contactSheet(const std::string& out, const std::string& assets, const std::string& manifest,
                  const std::string& font);
-}
+int screensSheet(const std::string& out, const std::string& list, const std::string& font);
+}  // namespace tg
 
 namespace {
 
@@ -334,5 +336,6 @@ int main(int argc, char** argv) {
   if (mode == "walk") return cmdWalk(argc, argv);
   if (mode == "compose") return cmdCompose(argc, argv);
   if (mode == "contact" && argc == 7) return contactSheet(argv[2], argv[3], argv[4], argv[6]);
+  if (mode == "screens" && argc == 6) return screensSheet(argv[2], argv[3], argv[5]);
   fail("unknown mode " + mode);
 }

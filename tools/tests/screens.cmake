@@ -1,0 +1,70 @@
+# Shoots every screen of the game at three window shapes with the headless
+# driver and lays the shots out on one sheet: ${OUT}/screens.png.
+#   -DGAME=<tunnel-gunner> -DRASTER=<tg-raster> -DFONT=<ttf> -DOUT=<folder>
+file(REMOVE_RECURSE "${OUT}")
+file(MAKE_DIRECTORY "${OUT}")
+set(list "${OUT}/shots.txt")
+file(WRITE "${list}" "")
+
+# Window shape, then the stage's left and right edges in units (T = 0, B = 320 on all three).
+set(shapes "960x640|0|480" "1280x600|-101.33|581.33" "1136x640|-44|524")
+
+# One run: a scene, a list of "ms=row label" shots, an input script (may be empty).
+function(run shape scene shots input)
+  string(REPLACE "|" ";" s "${shape}")
+  list(GET s 0 size)
+  string(MAKE_C_IDENTIFIER "${scene}-${size}-${input}" tag)
+  set(args --headless --size ${size} --data-dir "${OUT}/data-${tag}")
+  if(scene)
+    list(APPEND args --start-scene ${scene})
+  endif()
+  if(input)
+    file(WRITE "${OUT}/${tag}.input" "${input}")
+    list(APPEND args --input "${OUT}/${tag}.input")
+  endif()
+  foreach(shot IN LISTS shots)
+    string(REPLACE "=" ";" p "${shot}")
+    list(GET p 0 ms)
+    list(GET p 1 label)
+    string(MAKE_C_IDENTIFIER "${label}-${size}" name)
+    list(APPEND args --screenshot "${ms}:${OUT}/${name}.png")
+    file(APPEND "${list}" "${label}\t${size}\t${OUT}/${name}.png\n")
+  endforeach()
+  execute_process(COMMAND "${GAME}" ${args} RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${scene} at ${size}: ${rc} ${err}")
+  endif()
+endfunction()
+
+foreach(shape IN LISTS shapes)
+  string(REPLACE "|" ";" s "${shape}")
+  list(GET s 1 L)
+  list(GET s 2 R)
+  # CMake's math is whole numbers: the edges' fractions do not matter to a touch.
+  string(REGEX REPLACE "\\..*" "" Li "${L}")
+  string(REGEX REPLACE "\\..*" "" Ri "${R}")
+  math(EXPR knobX "${Ri} - 50")
+  math(EXPR slideX "${Ri} - 110")
+  math(EXPR fireX "${Li} + 50")
+  math(EXPR pauseX "${Ri} - 20")
+
+  run("${shape}" "" "1000=start poster" "")
+  run("${shape}" LoadingPageOne "700=loading page" "")
+  run("${shape}" menu "3000=menu" "")
+  run("${shape}" LeaderBoard "1500=leaderboard" "")
+  run("${shape}" credits "1000=credits" "")
+  run("${shape}" Tour "5000=tour story;30000=tour monsters;66200=tour SLIDE prompt" "")
+  run("${shape}" Tour "67600=tour FIRE! prompt;70500=tour target panel;79500=tour bars panel"
+      "66000 touch began ${knobX} 300\n66100 touch moved ${slideX} 300\n66200 touch ended ${slideX} 300\n68400 touch began ${fireX} 295\n68500 touch ended ${fireX} 295\n")
+  run("${shape}" Tour "12500=tour quit prompt" "12000 key back down\n12050 key back up\n")
+  run("${shape}" level1 "20000=easy round;35500=easy wall blast;86000=easy defeat" "")
+  run("${shape}" level1 "50500=easy pause menu;51500=easy quit prompt"
+      "50000 touch began ${pauseX} 10\n50050 touch ended ${pauseX} 10\n51000 key back down\n51050 key back up\n")
+  run("${shape}" level2 "36000=hard round" "")
+endforeach()
+
+execute_process(COMMAND "${RASTER}" screens "${OUT}/screens.png" "${list}" --font "${FONT}" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the screens sheet: ${rc}")
+endif()
+message(STATUS "screens: ${OUT}/screens.png")
