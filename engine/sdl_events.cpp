@@ -1,6 +1,8 @@
 #include "sdl_events.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <string>
 
 #include "engine.h"
@@ -126,8 +128,9 @@ void SdlEvents::finger(const SDL_Event& e) {
   const TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
                            : e.type == SDL_FINGERUP ? TouchPhase::Ended
                                                     : TouchPhase::Moved;
-  // Touch 0 is the mouse; fingers count from 1.
-  engine_.feed({.touchPhase = phase, .touchId = 1 + int(e.tfinger.fingerId & 0xffff), .x = p.x, .y = p.y});
+  // Touch 0 is the mouse; fingers count from 1, up to the 255 that an input
+  // line (and so a replay) can name.
+  engine_.feed({.touchPhase = phase, .touchId = 1 + int(std::uint64_t(e.tfinger.fingerId) % 255), .x = p.x, .y = p.y});
 }
 
 // F11 and Alt+Enter belong to the window, not to the game.
@@ -168,9 +171,10 @@ void SdlEvents::controller(const SDL_Event& e) {
       }
       break;
     case SDL_CONTROLLERAXISMOTION:
-      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) pad("leftx", e.caxis.value / 32767.0);
+      // -32768 would be a hair past -1, which no input line holds.
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) pad("leftx", std::max(-1.0, e.caxis.value / 32767.0));
       if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) {
-        pad("righttrigger", e.caxis.value / 32767.0);
+        pad("righttrigger", std::max(0.0, e.caxis.value / 32767.0));
       }
       break;
     default:

@@ -72,6 +72,8 @@ private:
     replays.watch = [this](const std::string& file) { watchReplay(file); };
     view_ = drawBoardView(
         scene_, local_->scores(), [this] { backButton(); }, replays);
+    // The boards' own heading replaces the title, which would show between them.
+    if (leaderboardTitle) leaderboardTitle->alpha = 0;
   }
 
   // The round plays in a window of its own; this one waits behind it.
