@@ -186,9 +186,12 @@ void BuildResultObjects(Level& lv) {
 
 void ShowBestTime(Level& lv) {
   if (!lv.result.bestTimeText) return;
-  // A stored best that is no time at all (damaged or edited) shows as a dash.
-  lv.engine.display.setText(*lv.result.bestTimeText,
-                            isUsableTime(lv.bestTime) ? StoredTimeShown(*lv.bestTime) : shownBestTime(lv.bestTime));
+  // A stored best that is no time at all (damaged or edited) shows as a dash,
+  // and so does the fresh save's 200 minutes: a stand-in that any win beats,
+  // since no round lasts that long.
+  constexpr double kFreshSaveBestMinutes = 200;
+  const bool isBest = isUsableTime(lv.bestTime) && asNumber(lv.bestTime) < kFreshSaveBestMinutes;
+  lv.engine.display.setText(*lv.result.bestTimeText, isBest ? StoredTimeShown(*lv.bestTime) : "—");
 }
 
 bool RoundEnded(const Level& lv) { return !lv.winPending || !lv.losePending; }
