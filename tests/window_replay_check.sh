@@ -11,10 +11,16 @@ work=$2
 rm -rf "$work"
 mkdir -p "$work"
 
+# The windows exit on their own here, unlike the other real-window tests; under the sanitizer
+# build the leak check at their exit reports a few hundred bytes held by the X and GL libraries'
+# threads (it comes and goes with timing, even on the menu alone), so it is left to the headless
+# runs, which check our own code's leaks.
+window_env=(SDL_AUDIODRIVER=dummy "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0")
+
 # A save that has seen a battle level, so the poster leads to the menu.
 "$game" --headless --start-scene level1 --run-for 500 --data-dir "$work/save" >/dev/null
 
-SDL_AUDIODRIVER=dummy "$game" --data-dir "$work/save" --size 960x640 --dump-on-signal "$work/dump.json" \
+env "${window_env[@]}" "$game" --data-dir "$work/save" --size 960x640 --dump-on-signal "$work/dump.json" \
   --record "$work/window.replay" --run-for 45000 >"$work/game.log" 2>&1 &
 pid=$!
 trap 'kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; true' EXIT
@@ -105,7 +111,7 @@ result=$("$game" --headless --replay "$work/window.replay" 2>&1) || fail "the re
 echo "replayed: $(tail -1 <<<"$result")"
 
 # Watching it in the window: 4x runs faster than 1x, Space pauses, Escape leaves.
-SDL_AUDIODRIVER=dummy "$game" --replay "$work/window.replay" --dump-on-signal "$work/dump.json" \
+env "${window_env[@]}" "$game" --replay "$work/window.replay" --dump-on-signal "$work/dump.json" \
   >"$work/watch.log" 2>&1 &
 pid=$!
 trap 'kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; true' EXIT
