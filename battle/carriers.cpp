@@ -121,17 +121,17 @@ void BuildBombBlast(Level& lv) {
   c.bombHitPose->alpha = 0;
 }
 
-void BombDownAction(Level& lv) {
+void CarrierCycle(Level& lv) {
   if (lv.paused || RoundEnded(lv)) return;
-  lv.levelTimers.set("bombacttim", lv.after(kCycle, [&lv] { BombDownAction(lv); }));
+  lv.levelTimers.set("bombacttim", lv.after(kCycle, [&lv] { CarrierCycle(lv); }));
   // All four are shown; alphas above 1 draw as fully opaque.
   for (int k = 1; k <= 4; ++k) lv.bombCarriers[k]->alpha = k;
   StartFlight(lv, lv.carrierPhase);
 }
 
-void BombDownActionTwo(Level& lv) {
+void BombHitCheck(Level& lv) {
   if (lv.paused || RoundEnded(lv)) return;
-  lv.levelTimers.set("bombacttimtwo", lv.after(kCheckEvery, [&lv] { BombDownActionTwo(lv); }));
+  lv.levelTimers.set("bombacttimtwo", lv.after(kCheckEvery, [&lv] { BombHitCheck(lv); }));
   for (int k = 1; k <= 4; ++k) {
     if (Hits(lv, k)) BombHit(lv, k);
   }

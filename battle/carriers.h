@@ -9,9 +9,9 @@ struct Carriers {
   eng::Obj bombBlast, bombHitPose;
 };
 
-void BuildBombBlast(Level& level);     // bombBlast and bombHitPose, when the level is fully shown
-void BombDownAction(Level& level);     // the carrier cycle
-void BombDownActionTwo(Level& level);  // the bomb hit check
-void RemoveBombBlast(Level& level);    // at hide
+void BuildBombBlast(Level& level);   // bombBlast and bombHitPose, when the level is fully shown
+void CarrierCycle(Level& level);     // the carrier cycle, rearmed on "bombacttim"
+void BombHitCheck(Level& level);     // the bomb hit check, rearmed on "bombacttimtwo"
+void RemoveBombBlast(Level& level);  // at hide
 
 }  // namespace game::battle

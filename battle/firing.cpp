@@ -22,7 +22,7 @@ struct ShotLeg {
 };
 const ShotLeg kLegs[] = {
     {&Level::rightBullet, &Level::rightBulletFlying, "ShotingtimrsOne", "Shotingtimrstwo"},
-    {&Level::BulletLeftTwo, &Level::leftBulletFlying, "ShotingtimrsTwonty", "ShotingtimrsTwntyOne"},
+    {&Level::leftBullet, &Level::leftBulletFlying, "ShotingtimrsTwonty", "ShotingtimrsTwntyOne"},
 };
 const ShotLeg& LegOf(int bulletSide) { return kLegs[bulletSide == 2 ? 1 : 0]; }
 

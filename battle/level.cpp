@@ -47,7 +47,7 @@ void Level::create() {
   BuildCarriers(*this);
   BuildEffects(*this);
   BuildPlayLayers(*this);
-  if (starts.carriers) levelTimers.set(24, after(22000, [this] { BombDownAction(*this); }));
+  if (starts.carriers) levelTimers.set(24, after(22000, [this] { CarrierCycle(*this); }));
   BuildStageLayers(*this);
   if (variant) variant->created(*this);
 }
@@ -55,8 +55,8 @@ void Level::create() {
 // 4000 ms after create: the monsters come and the timeline starts.
 void Level::roundStart() {
   SlidingBlocksLoop(*this);
-  EnamyLeftSide(*this);
-  EnamyRightSide(*this);
+  SpawnLeft(*this);
+  SpawnRight(*this);
   MonsterCrossing(*this);
   levelTimers.set("TimerOne", every(1000, [this] {
                     ++tickCounter;
@@ -115,7 +115,7 @@ void Level::show(eng::Phase phase) {
   }
   TreesMoonDrift(*this);
   CloudDrift(*this);
-  if (starts.carriers) levelTimers.set(23, after(22000, [this] { BombDownActionTwo(*this); }));
+  if (starts.carriers) levelTimers.set(23, after(22000, [this] { BombHitCheck(*this); }));
   engine.physics.start();
   if (variant) variant->shown(*this);
 }
@@ -145,29 +145,29 @@ void Level::removeStage() {
                           &rightTree,
                           &moon,
                           &tunnel,
-                          &Wall,
-                          &leftRubble,
-                          &rightWall,
-                          &rightRubble,
-                          &Wall3rdpOne,
-                          &Wall3rdpTwo,
-                          &Wall3rdpTree,
-                          &Wall3rdpFour,
-                          &Wall3rdpFive,
-                          &leftWallStub,
-                          &leftWallPost,
-                          &RIghtWall3rdpOne,
-                          &RightWall3rdpTwo,
-                          &RightWall3rdpTree,
-                          &RightWall3rdpFour,
-                          &RightWall3rdpFive,
-                          &rightWallStub,
-                          &rightWallPost,
+                          &leftWall.wall,
+                          &leftWall.rubble,
+                          &rightWall.wall,
+                          &rightWall.rubble,
+                          &leftWall.fragments[1],
+                          &leftWall.fragments[2],
+                          &leftWall.fragments[3],
+                          &leftWall.fragments[4],
+                          &leftWall.fragments[5],
+                          &leftWall.stub,
+                          &leftWall.post,
+                          &rightWall.fragments[1],
+                          &rightWall.fragments[2],
+                          &rightWall.fragments[3],
+                          &rightWall.fragments[4],
+                          &rightWall.fragments[5],
+                          &rightWall.stub,
+                          &rightWall.post,
                           &pitFloor,
                           &rightSlidingBlock,
                           &leftSlidingBlock,
                           &rightBullet,
-                          &BulletLeftTwo,
+                          &leftBullet,
                           &muzzleFlash,
                           &gunmanBody,
                           &gunmanHead,
@@ -273,7 +273,7 @@ void Level::publish(eng::StateDump& out) const {
   out.set("leftMonsterCount", leftMonsterCount);
   out.set("rightMonsterCount", rightMonsterCount);
   out.set("leftLane", leftLane);
-  out.set("PointIdRight", PointIdRight);
+  out.set("PointIdRight", rightLane);
   out.set("killCount", killCount);
   out.set("lastWallContactLeft", lastWallContactLeft);
   out.set("lastWallContactRight", lastWallContactRight);

@@ -15,6 +15,7 @@
 #include "battle/pause.h"
 #include "battle/profile.h"
 #include "battle/round_end.h"
+#include "battle/stage.h"
 #include "battle/timeline.h"
 #include "battle/variant.h"
 #include "engine/engine.h"
@@ -85,7 +86,7 @@ public:
   double knobMinX, knobMaxX;
   int leftMonsterCount = 0, rightMonsterCount = 0;
   int leftLane = 0;
-  int PointIdRight = 0;  // the lane of the latest right spawn
+  int rightLane = 0;  // the lane of the latest right spawn
   int killCount = 0;
   int lastWallContactLeft = 0, lastWallContactRight = 0, lastKilledLeft = 0, lastKilledRight = 0;
   std::optional<std::string> bestTime, lastTime;  // as read from the save row
@@ -102,14 +103,12 @@ public:
   // Scenery.
   eng::Obj backdrop, clouds, buildings, trees, leftTree, rightTree, moon;
   // Tunnel, walls and fragments.
-  eng::Obj tunnel, Wall, leftRubble, rightWall, rightRubble;
-  eng::Obj Wall3rdpOne, Wall3rdpTwo, Wall3rdpTree, Wall3rdpFour, Wall3rdpFive, leftWallStub, leftWallPost;
-  eng::Obj RIghtWall3rdpOne, RightWall3rdpTwo, RightWall3rdpTree, RightWall3rdpFour, RightWall3rdpFive, rightWallStub,
-      rightWallPost;
+  eng::Obj tunnel;
+  WallSide leftWall, rightWall;
   eng::Obj pitFloor, rightSlidingBlock, leftSlidingBlock;
   List<eng::Obj> floatingSteps;
   // Bullets, gunman and controls.
-  eng::Obj rightBullet, BulletLeftTwo, muzzleFlash;
+  eng::Obj rightBullet, leftBullet, muzzleFlash;
   List<eng::Obj> tracer;
   eng::Obj gunmanBody, gunmanHead, gunmanGun, gunmanPoof;
   eng::Obj aimTrack, aimKnob, fireButton;

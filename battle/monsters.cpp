@@ -81,19 +81,18 @@ void spawnLeft(Level& lv) {
   const Lane& l = lane(lv.leftLane);
   const Obj m = makeMonster(lv, kLeftStream, n, l.startY);
   lv.leftMonsters[n] = m;
-  lv.tween(m, {.time = 800, .delay = 200, .x = l.leftTargetX, .alpha = 1, .onComplete = [&lv] { EnamyLeftSide(lv); }});
+  lv.tween(m, {.time = 800, .delay = 200, .x = l.leftTargetX, .alpha = 1, .onComplete = [&lv] { SpawnLeft(lv); }});
 }
 
 // A right spawn draws from the generator as it is and reseeds it 200 ms later.
 void spawnRight(Level& lv) {
   const int n = ++lv.rightMonsterCount;
   lv.after(200, [&lv] { reseed(lv); });
-  lv.PointIdRight = lv.engine.random.draw(1, 4);
-  const Lane& l = lane(lv.PointIdRight);
+  lv.rightLane = lv.engine.random.draw(1, 4);
+  const Lane& l = lane(lv.rightLane);
   const Obj m = makeMonster(lv, kRightStream, n, l.startY);
   lv.rightMonsters[n] = m;
-  lv.tween(m,
-           {.time = 700, .delay = 100, .x = l.rightTargetX, .alpha = 1, .onComplete = [&lv] { EnamyRightSide(lv); }});
+  lv.tween(m, {.time = 700, .delay = 100, .x = l.rightTargetX, .alpha = 1, .onComplete = [&lv] { SpawnRight(lv); }});
 }
 
 }  // namespace
@@ -101,13 +100,13 @@ void spawnRight(Level& lv) {
 // The flag is read only here: a spawn whose wait has begun still happens.
 // Each side's chain says whether it has a link pending, so that a resume
 // starts one only where the pause ended it.
-void EnamyLeftSide(Level& lv) {
+void SpawnLeft(Level& lv) {
   lv.leftSpawnerRunning = lv.spawning;
   if (!lv.spawning) return;
   lv.after(lv.spawnInterval, [&lv] { spawnLeft(lv); });
 }
 
-void EnamyRightSide(Level& lv) {
+void SpawnRight(Level& lv) {
   lv.rightSpawnerRunning = lv.spawning;
   if (!lv.spawning) return;
   lv.after(lv.spawnInterval, [&lv] { spawnRight(lv); });

@@ -89,8 +89,8 @@ void ResumeRound(Level& lv) {
   if (!lv.paused) return;
   lv.paused = false;
   lv.spawning = lv.spawningBeforePause;
-  if (lv.spawning && lv.leftSpawnerHeld && !lv.leftSpawnerRunning) EnamyLeftSide(lv);
-  if (lv.spawning && lv.rightSpawnerHeld && !lv.rightSpawnerRunning) EnamyRightSide(lv);
+  if (lv.spawning && lv.leftSpawnerHeld && !lv.leftSpawnerRunning) SpawnLeft(lv);
+  if (lv.spawning && lv.rightSpawnerHeld && !lv.rightSpawnerRunning) SpawnRight(lv);
   for (const char* key : kRoundTimers) {
     if (lv.levelTimers.has(key)) lv.levelTimers.resume(key);
   }

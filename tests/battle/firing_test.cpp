@@ -91,7 +91,7 @@ TEST_F(FiringTest, APressLoopsTheGunshotAndTheShotCycles) {
   EXPECT_EQ(cycleStarts("ShotingtimrsOne", 1700), (std::vector<Ms>{1133, 1266, 1400, 1533, 1666}));
   EXPECT_EQ(shots(), (std::vector<Ms>{1000, 1100, 1200, 1300, 1400, 1500, 1600, 1700}));
   EXPECT_FALSE(lv.levelTimers.has("ShotingtimrsTwonty")) << "the left bullet never flew";
-  EXPECT_TRUE(atRest(lv.BulletLeftTwo));
+  EXPECT_TRUE(atRest(lv.leftBullet));
 }
 
 TEST_F(FiringTest, TheCycleTakesBulletAndPoseAtItsStartAndTheTargetTenMsLater) {
@@ -110,14 +110,14 @@ TEST_F(FiringTest, TheCycleTakesBulletAndPoseAtItsStartAndTheTargetTenMsLater) {
   engine->frame();  // 1066
   EXPECT_NEAR(lv.rightBullet->x, cx + 100 * 0.66, 1e-9);
   EXPECT_NEAR(lv.rightBullet->y, cy + 100 - 100 * 0.66, 1e-9);
-  EXPECT_TRUE(atRest(lv.BulletLeftTwo));
+  EXPECT_TRUE(atRest(lv.leftBullet));
   // The tracer follows pose 8's path from (cx, cy+118) to (tx, ty+50).
   EXPECT_NEAR(lv.tracer[1]->x, cx + 100 * 0.66, 1e-9);
   EXPECT_NEAR(lv.tracer[1]->y, cy + 118 + (50 - 118) * 0.66, 1e-9);
 
   // The next cycle flies the left bullet.
   EXPECT_EQ(cycleStarts("ShotingtimrsTwonty", 1200), (std::vector<Ms>{1133}));
-  EXPECT_NEAR(lv.BulletLeftTwo->x, cx - 200 * 0.68, 1e-9) << "out from 1166, 34 ms into its 50";
+  EXPECT_NEAR(lv.leftBullet->x, cx - 200 * 0.68, 1e-9) << "out from 1166, 34 ms into its 50";
   EXPECT_TRUE(atRest(lv.rightBullet));
 }
 
@@ -291,7 +291,7 @@ TEST_F(FiringTest, AFlyingBulletReportsItsContacts) {
     lv.shotTargetY = cy + 100;
     std::vector<std::string> hits;
     lv.contactProbe = [&](const eng::CollisionEvent& e) {
-      const bool bullet = e.self == lv.rightBullet.get() || e.self == lv.BulletLeftTwo.get();
+      const bool bullet = e.self == lv.rightBullet.get() || e.self == lv.leftBullet.get();
       if (bullet && e.phase == eng::ContactPhase::Began) hits.push_back(e.self->tag);
     };
     runUntil(1000);

@@ -35,7 +35,7 @@ protected:
     CollisionHandler(lv(), CollisionEvent{.phase = phase, .self = self.get(), .other = other.get()});
   }
   void hitLeft(const Obj& m) { report(lv().rightBullet, m); }
-  void hitRight(const Obj& m) { report(lv().BulletLeftTwo, m); }
+  void hitRight(const Obj& m) { report(lv().leftBullet, m); }
   void setCount(int n) { engine->display.setText(*lv().hud.diamondCount, std::to_string(n)); }
   double killBar() { return lv().hud.killBar->width; }
 
@@ -286,8 +286,8 @@ TEST_F(HitsTest, AWallOfTheFarSideMakesAMonsterHop100msLater) {
   const Obj l = addLeft(), r = addRight();
   report(lv().pitFloor, l);  // "WallTwoColi"
   report(lv().pitFloor, r);
-  report(lv().Wall, r);  // "WallOneColi"
-  report(lv().Wall, l);
+  report(lv().leftWall.wall, r);  // "WallOneColi"
+  report(lv().leftWall.wall, l);
   EXPECT_EQ(lv().lastWallContactLeft, 1);
   EXPECT_EQ(lv().lastWallContactRight, 1);
   const eng::Ms t = now();
@@ -301,8 +301,8 @@ TEST_F(HitsTest, AWallOfTheFarSideMakesAMonsterHop100msLater) {
 
 TEST_F(HitsTest, AWallOfItsOwnSideLeavesAMonsterAlone) {
   const Obj l = addLeft(), r = addRight();
-  report(lv().Wall, l);
-  report(lv().rightWall, r);
+  report(lv().leftWall.wall, l);
+  report(lv().rightWall.wall, r);
   report(lv().pitFloor, r);
   runUntil(now() + 300);
   EXPECT_EQ(l->y, cy);
