@@ -7,6 +7,8 @@ class Level;
 
 struct Carriers {
   eng::Obj bombBlast, bombHitPose;
+  bool bombArmed = true;
+  int carrierPhase = 1;
 };
 
 void BuildBombBlast(Level& level);   // bombBlast and bombHitPose, when the level is fully shown

@@ -24,9 +24,9 @@ Level::Level(eng::Scene& scene, App& app, const Profile& profile, StartSwitches 
       L(engine.stage.L),
       T(engine.stage.T),
       R(engine.stage.R),
-      B(engine.stage.B),
-      knobMinX(R - 174),
-      knobMaxX(R - 50) {
+      B(engine.stage.B) {
+  aim.knobMinX = R - 174;
+  aim.knobMaxX = R - 50;
   if (starts.ambience) app.sfx();
   keyListener_ = engine.input.addKeyListener([this](const eng::KeyEvent& e) { return BackKeyHandler(*this, e); });
 }
@@ -88,8 +88,8 @@ void Level::readSaveRow() {
       auto it = row.find(column);
       return it == row.end() ? std::nullopt : it->second;
     };
-    lastTime = get("newtime");
-    bestTime = get("besttime");
+    result.lastTime = get("newtime");
+    result.bestTime = get("besttime");
   }
 }
 
@@ -121,7 +121,7 @@ void Level::show(eng::Phase phase) {
 }
 
 void Level::hide(eng::Phase) {
-  keyHandlerActive = false;
+  pause.keyHandlerActive = false;
   engine.physics.stop();
   paused = true;
   spawning = false;
@@ -229,9 +229,9 @@ void Level::destroy() {
 // last accepted place move with the right edge.
 void Level::resized() {
   const double shift = engine.stage.R - R;
-  knobMinX += shift;
-  knobMaxX += shift;
-  if (lastKnobX != 0) lastKnobX += shift;
+  aim.knobMinX += shift;
+  aim.knobMaxX += shift;
+  if (aim.lastKnobX != 0) aim.lastKnobX += shift;
   L = engine.stage.L;
   T = engine.stage.T;
   R = engine.stage.R;
@@ -243,49 +243,49 @@ void Level::publish(eng::StateDump& out) const {
   out.set("paused", paused);
   out.set("firing", firing);
   out.set("fireEnabled", fireEnabled);
-  out.set("bombArmed", bombArmed);
+  out.set("bombArmed", carriers.bombArmed);
   out.set("diamondDecay", diamondDecay);
   out.set("winRequested", winRequested);
   out.set("winPending", winPending);
   out.set("loseRequested", loseRequested);
   out.set("losePending", losePending);
-  out.set("leavingScene", leavingScene);
-  out.set("backKeyArmed", backKeyArmed);
-  out.set("quitPromptShown", quitPromptShown);
-  out.set("keyHandlerActive", keyHandlerActive);
-  out.set("gameSecond", gameSecond);
+  out.set("leavingScene", pause.leavingScene);
+  out.set("backKeyArmed", pause.backKeyArmed);
+  out.set("quitPromptShown", pause.quitPromptShown);
+  out.set("keyHandlerActive", pause.keyHandlerActive);
+  out.set("gameSecond", timeline.gameSecond);
   out.set("clockSeconds", clockSeconds);
   out.set("energyTicks", energyTicks);
   out.set("tickCounter", tickCounter);
-  out.set("carrierPhase", carrierPhase);
+  out.set("carrierPhase", carriers.carrierPhase);
   out.set("spawnInterval", spawnInterval);
-  out.set("platformSlideTime", platformSlideTime);
-  out.set("rightBlockReach", rightBlockReach);
-  out.set("leftBlockReach", leftBlockReach);
-  out.set("firstBlastSide", firstBlastSide);
+  out.set("platformSlideTime", timeline.platformSlideTime);
+  out.set("rightBlockReach", timeline.rightBlockReach);
+  out.set("leftBlockReach", timeline.leftBlockReach);
+  out.set("firstBlastSide", timeline.firstBlastSide);
   out.set("aimPose", aimPose);
   out.set("facing", facing);
   out.set("bulletSide", bulletSide);
   out.set("shotTargetX", shotTargetX);
   out.set("shotTargetY", shotTargetY);
-  out.set("knobMinX", knobMinX);
-  out.set("knobMaxX", knobMaxX);
+  out.set("knobMinX", aim.knobMinX);
+  out.set("knobMaxX", aim.knobMaxX);
   out.set("leftMonsterCount", leftMonsterCount);
   out.set("rightMonsterCount", rightMonsterCount);
-  out.set("leftLane", leftLane);
-  out.set("PointIdRight", rightLane);
-  out.set("killCount", killCount);
-  out.set("lastWallContactLeft", lastWallContactLeft);
-  out.set("lastWallContactRight", lastWallContactRight);
-  out.set("lastKilledLeft", lastKilledLeft);
-  out.set("lastKilledRight", lastKilledRight);
-  out.set("lastKnobX", lastKnobX);
-  out.set("leftZoneLatch", leftZoneLatch);
-  out.set("topZoneLatch", topZoneLatch);
-  out.set("rightZoneLatch", rightZoneLatch);
-  out.raw("bestTime", bestTime ? eng::StateDump::quote(*bestTime) : "0");
-  out.raw("lastTime", lastTime ? eng::StateDump::quote(*lastTime) : "0");
-  out.set("finalTime", finalTime);
+  out.set("leftLane", monsters.leftLane);
+  out.set("PointIdRight", monsters.rightLane);
+  out.set("killCount", hits.killCount);
+  out.set("lastWallContactLeft", hits.lastWallContactLeft);
+  out.set("lastWallContactRight", hits.lastWallContactRight);
+  out.set("lastKilledLeft", hits.lastKilledLeft);
+  out.set("lastKilledRight", hits.lastKilledRight);
+  out.set("lastKnobX", aim.lastKnobX);
+  out.set("leftZoneLatch", aim.leftZoneLatch);
+  out.set("topZoneLatch", aim.topZoneLatch);
+  out.set("rightZoneLatch", aim.rightZoneLatch);
+  out.raw("bestTime", result.bestTime ? eng::StateDump::quote(*result.bestTime) : "0");
+  out.raw("lastTime", result.lastTime ? eng::StateDump::quote(*result.lastTime) : "0");
+  out.set("finalTime", result.finalTime);
   PublishHud(*this, out);
 }
 

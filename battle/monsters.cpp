@@ -77,8 +77,8 @@ void reseed(Level& lv) { lv.engine.random.seed(std::uint64_t(lv.engine.wallClock
 void spawnLeft(Level& lv) {
   const int n = ++lv.leftMonsterCount;
   reseed(lv);
-  lv.leftLane = lv.engine.random.draw(1, 4);
-  const Lane& l = lane(lv.leftLane);
+  lv.monsters.leftLane = lv.engine.random.draw(1, 4);
+  const Lane& l = lane(lv.monsters.leftLane);
   const Obj m = makeMonster(lv, kLeftStream, n, l.startY);
   lv.leftMonsters[n] = m;
   lv.tween(m, {.time = 800, .delay = 200, .x = l.leftTargetX, .alpha = 1, .onComplete = [&lv] { SpawnLeft(lv); }});
@@ -88,8 +88,8 @@ void spawnLeft(Level& lv) {
 void spawnRight(Level& lv) {
   const int n = ++lv.rightMonsterCount;
   lv.after(200, [&lv] { reseed(lv); });
-  lv.rightLane = lv.engine.random.draw(1, 4);
-  const Lane& l = lane(lv.rightLane);
+  lv.monsters.rightLane = lv.engine.random.draw(1, 4);
+  const Lane& l = lane(lv.monsters.rightLane);
   const Obj m = makeMonster(lv, kRightStream, n, l.startY);
   lv.rightMonsters[n] = m;
   lv.tween(m, {.time = 700, .delay = 100, .x = l.rightTargetX, .alpha = 1, .onComplete = [&lv] { SpawnRight(lv); }});

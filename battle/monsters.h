@@ -1,9 +1,17 @@
 #pragma once
+#include "battle/level_list.h"
 #include "engine/display.h"
+#include "engine/timers.h"
 
 namespace game::battle {
 
 class Level;
+
+// The spawners' lanes and the cleanup loops' pending removals.
+struct Monsters {
+  int leftLane = 0, rightLane = 0;                 // the lanes of the latest spawns
+  List<eng::TimerId> leftRemovals, rightRemovals;  // the pending removal of each fallen monster, by spawn number
+};
 
 // The physics crowd every monster body belongs to.
 constexpr int kMonsterCrowd = 1;

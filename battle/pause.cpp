@@ -70,9 +70,9 @@ void ShowQuitPanel(Level& lv, double alpha) {
 void PauseRound(Level& lv) {
   if (lv.paused) return;
   lv.paused = true;
-  lv.spawningBeforePause = lv.spawning;
-  lv.leftSpawnerHeld = lv.leftSpawnerRunning;
-  lv.rightSpawnerHeld = lv.rightSpawnerRunning;
+  lv.pause.spawningBeforePause = lv.spawning;
+  lv.pause.leftSpawnerHeld = lv.leftSpawnerRunning;
+  lv.pause.rightSpawnerHeld = lv.rightSpawnerRunning;
   lv.spawning = false;
   for (const char* key : kRoundTimers) {
     if (lv.levelTimers.has(key)) lv.levelTimers.pause(key);
@@ -88,9 +88,9 @@ void PauseRound(Level& lv) {
 void ResumeRound(Level& lv) {
   if (!lv.paused) return;
   lv.paused = false;
-  lv.spawning = lv.spawningBeforePause;
-  if (lv.spawning && lv.leftSpawnerHeld && !lv.leftSpawnerRunning) SpawnLeft(lv);
-  if (lv.spawning && lv.rightSpawnerHeld && !lv.rightSpawnerRunning) SpawnRight(lv);
+  lv.spawning = lv.pause.spawningBeforePause;
+  if (lv.spawning && lv.pause.leftSpawnerHeld && !lv.leftSpawnerRunning) SpawnLeft(lv);
+  if (lv.spawning && lv.pause.rightSpawnerHeld && !lv.rightSpawnerRunning) SpawnRight(lv);
   for (const char* key : kRoundTimers) {
     if (lv.levelTimers.has(key)) lv.levelTimers.resume(key);
   }
@@ -102,8 +102,8 @@ void ResumeRound(Level& lv) {
 // Reload, menu and next buttons leave the level once at most. The route
 // purges the hidden scenes and waits 1000 ms (the Tour's reload only waits).
 void Leave(Level& lv, Way way) {
-  if (lv.leavingScene) return;
-  lv.leavingScene = true;
+  if (lv.pause.leavingScene) return;
+  lv.pause.leavingScene = true;
   if (lv.rules.levelPauseMenu) lv.play("ButtonTap");
   follow(lv.scene, way);
 }
@@ -136,15 +136,15 @@ void ResultReloadEvent(Level& lv) { Leave(lv, lv.rules.levelPauseMenu ? Way::Rel
 void ResultMenuEvent(Level& lv) { Leave(lv, Way::Menu); }
 
 void ShowQuitPrompt(Level& lv) {
-  lv.quitPromptShown = true;
+  lv.pause.quitPromptShown = true;
   ShowQuitPanel(lv, 1);
   SetAlpha(lv.pause.pauseButton, 0);
   PauseRound(lv);
 }
 
 void CloseButtonEvent(Level& lv) {
-  lv.backKeyArmed = true;
-  lv.quitPromptShown = false;
+  lv.pause.backKeyArmed = true;
+  lv.pause.quitPromptShown = false;
   ShowQuitPanel(lv, 0);
   // After a round end the prompt only closes: nothing of the round comes back.
   if (RoundEnded(lv)) return;
@@ -156,10 +156,10 @@ void CloseButtonEvent(Level& lv) {
 void DoneButtonEvent(Level& lv) { follow(lv.scene, Way::Quit); }
 
 bool BackKeyHandler(Level& lv, const eng::KeyEvent& event) {
-  if (!lv.keyHandlerActive) return false;
-  if (event.name == "back" && event.phase == eng::KeyPhase::Up && !lv.quitPromptShown && lv.backKeyArmed) {
+  if (!lv.pause.keyHandlerActive) return false;
+  if (event.name == "back" && event.phase == eng::KeyPhase::Up && !lv.pause.quitPromptShown && lv.pause.backKeyArmed) {
     ShowQuitPrompt(lv);
-    lv.backKeyArmed = false;
+    lv.pause.backKeyArmed = false;
   }
   return true;
 }

@@ -186,7 +186,7 @@ void BuildResultObjects(Level& lv) {
 
 void ShowBestTime(Level& lv) {
   if (!lv.result.bestTimeText) return;
-  lv.engine.display.setText(*lv.result.bestTimeText, StoredTimeShown(lv.bestTime.value_or("0")));
+  lv.engine.display.setText(*lv.result.bestTimeText, StoredTimeShown(lv.result.bestTime.value_or("0")));
 }
 
 bool RoundEnded(const Level& lv) { return !lv.winPending || !lv.losePending; }
@@ -196,7 +196,7 @@ void WinSequence(Level& lv) {
   Freeze(lv);
   StopMonsterSounds(lv);
   hide(lv.pause.pauseButton);
-  lv.finalTime = finalTime(lv.clockSeconds);
+  lv.result.finalTime = finalTime(lv.clockSeconds);
   if (lv.result.finalTimeText) lv.engine.display.setText(*lv.result.finalTimeText, MinutesAndSeconds(lv.clockSeconds));
   CancelShotTimers(lv);
   if (!lv.winRequested) return;
@@ -206,7 +206,7 @@ void WinSequence(Level& lv) {
   EndRound(lv);
   // The Tour's clock never runs: its zero time must not become the best
   // time, so a round that submits nothing stores nothing either.
-  if (lv.rules.submitsScore && lv.app.dbarea) lv.app.dbarea->recordWin(lv.clockSeconds, lv.bestTime);
+  if (lv.rules.submitsScore && lv.app.dbarea) lv.app.dbarea->recordWin(lv.clockSeconds, lv.result.bestTime);
   WinScreen(lv);
 }
 

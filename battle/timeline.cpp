@@ -209,21 +209,21 @@ void FirstWallBlast(Level& lv) {
   const int side = sideOfPose(lv.aimPose);
   if (!side) return;
   WallBlast(lv, side);
-  lv.firstBlastSide = side;
+  lv.timeline.firstBlastSide = side;
 }
 
-void SecondWallBlast(Level& lv) { WallBlast(lv, otherSide(lv.firstBlastSide)); }
+void SecondWallBlast(Level& lv) { WallBlast(lv, otherSide(lv.timeline.firstBlastSide)); }
 
 void FirstBreach(Level& lv) {
   const int side = sideOfPose(lv.aimPose);
   if (!side) return;
   lv.diamondDecay = true;
   popStoryPanel(lv, 2, false);
-  lv.firstBlastSide = side;
+  lv.timeline.firstBlastSide = side;
   Breach(lv, side);
 }
 
-void SecondBreach(Level& lv) { Breach(lv, otherSide(lv.firstBlastSide)); }
+void SecondBreach(Level& lv) { Breach(lv, otherSide(lv.timeline.firstBlastSide)); }
 
 // The left post is cut down to its stub.
 void LeftPostCut(Level& lv) {
@@ -250,8 +250,8 @@ void RightPostCut(Level& lv) {
 void Clearing(Level& lv) {
   eng::log("timeline: clearing");
   blastAt(lv, cx + 100, cy + 110);
-  lv.rightBlockReach = 100;
-  lv.platformSlideTime = 600;
+  lv.timeline.rightBlockReach = 100;
+  lv.timeline.platformSlideTime = 600;
   lv.play("BombSoundTwo");
   showFragments(lv.rightWall);
   hide(lv.rightWall.stub);
@@ -262,8 +262,8 @@ void Clearing(Level& lv) {
   lv.spawning = false;
   lv.play("BombSoundTwo");
   blastAt(lv, cx - 100, cy + 110);
-  lv.leftBlockReach = 100;
-  lv.platformSlideTime = 600;
+  lv.timeline.leftBlockReach = 100;
+  lv.timeline.platformSlideTime = 600;
   showAllButFragmentFour(lv.leftWall);
   moveY(lv.leftWall.stub, kFarOutOfPlay);
   hide(lv.leftWall.stub);
@@ -345,9 +345,10 @@ void BuildStoryPanels(Level& lv) {
 
 void SlidingBlocksLoop(Level& lv) {
   // Each tween reads the reach and the slide time as it starts.
-  lv.after(10, [&lv] { slide(lv, lv.rightSlidingBlock, cx + lv.rightBlockReach, lv.platformSlideTime); });
+  lv.after(10,
+           [&lv] { slide(lv, lv.rightSlidingBlock, cx + lv.timeline.rightBlockReach, lv.timeline.platformSlideTime); });
   lv.after(100, [&lv] {
-    slide(lv, lv.leftSlidingBlock, cx - lv.leftBlockReach, lv.platformSlideTime);
+    slide(lv, lv.leftSlidingBlock, cx - lv.timeline.leftBlockReach, lv.timeline.platformSlideTime);
     stepsTo(lv, {cx - 160, cx + 160, cx - 220, cx + 220});
   });
   lv.after(1100, [&lv] {
@@ -361,9 +362,9 @@ void SlidingBlocksLoop(Level& lv) {
 }
 
 void BattleTimelineTick(Level& lv) {
-  ++lv.gameSecond;
+  ++lv.timeline.gameSecond;
   for (const TimelineRow& row : kTimeline) {
-    if (row.gameSecond == lv.gameSecond) row.run(lv);
+    if (row.gameSecond == lv.timeline.gameSecond) row.run(lv);
   }
 }
 

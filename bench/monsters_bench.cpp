@@ -236,7 +236,7 @@ void BM_LongRoundFrames(benchmark::State& state) {
 
   FrameTimes t;
   long long reports = 0;
-  round.lv->contactProbe = [&reports](const eng::CollisionEvent&) { ++reports; };
+  round.lv->hits.contactProbe = [&reports](const eng::CollisionEvent&) { ++reports; };
   for (auto _ : state) {
     const double before = t.engine;
     frame(round, bare, t);

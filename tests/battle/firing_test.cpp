@@ -290,7 +290,7 @@ TEST_F(FiringTest, AFlyingBulletReportsItsContacts) {
     lv.shotTargetX = s.targetX;
     lv.shotTargetY = cy + 100;
     std::vector<std::string> hits;
-    lv.contactProbe = [&](const eng::CollisionEvent& e) {
+    lv.hits.contactProbe = [&](const eng::CollisionEvent& e) {
       const bool bullet = e.self == lv.rightBullet.get() || e.self == lv.leftBullet.get();
       if (bullet && e.phase == eng::ContactPhase::Began) hits.push_back(e.self->tag);
     };
@@ -307,7 +307,7 @@ TEST_F(FiringTest, AFlyingBulletReportsItsContacts) {
     press();
     runUntil(1133);
     EXPECT_EQ(hits, (std::vector<std::string>{s.tag}));
-    lv.contactProbe = nullptr;
+    lv.hits.contactProbe = nullptr;
   }
 }
 
@@ -320,7 +320,7 @@ TEST_F(FiringTest, ABulletAtRestKillsNothing) {
     Level& lv = level();
     runUntil(1000);
     int contacts = 0;
-    lv.contactProbe = [&](const eng::CollisionEvent& e) {
+    lv.hits.contactProbe = [&](const eng::CollisionEvent& e) {
       if (e.phase == eng::ContactPhase::Began && e.other && e.other->tag == "1") ++contacts;
     };
     auto& list = side == 1 ? lv.leftMonsters : lv.rightMonsters;
@@ -337,7 +337,7 @@ TEST_F(FiringTest, ABulletAtRestKillsNothing) {
     EXPECT_GT(contacts, 0) << "it lies on the bullet";
     EXPECT_EQ(m->alpha, 1);
     EXPECT_EQ(game::battle::DiamondCount(lv), 0);
-    lv.contactProbe = nullptr;
+    lv.hits.contactProbe = nullptr;
   }
 }
 
@@ -345,9 +345,9 @@ TEST_F(FiringTest, ABulletAtRestKillsNothing) {
 TEST_F(FiringTest, ARoundWithNoShotScoresNoKill) {
   restart();
   Level& lv = level();
-  while (lv.gameSecond < 224 && lv.losePending) runUntil(now() + 1000);
-  EXPECT_GT(lv.gameSecond, 60);
-  EXPECT_EQ(lv.killCount, 0);
+  while (lv.timeline.gameSecond < 224 && lv.losePending) runUntil(now() + 1000);
+  EXPECT_GT(lv.timeline.gameSecond, 60);
+  EXPECT_EQ(lv.hits.killCount, 0);
   EXPECT_EQ(game::battle::DiamondCount(lv), 0);
 }
 

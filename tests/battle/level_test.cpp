@@ -172,8 +172,8 @@ TEST_F(LevelTest, ShowingALevelClearsTheFirstRunFlag) {
   auto rows = app->dbarea->select(game::DbArea::kSelect);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(*rows[0]["tourggt"], "0");
-  EXPECT_EQ(*level().bestTime, "200");
-  EXPECT_EQ(*level().lastTime, "0");
+  EXPECT_EQ(*level().result.bestTime, "200");
+  EXPECT_EQ(*level().result.lastTime, "0");
 }
 
 TEST_F(LevelTest, LeavingTwoSecondsInSilencesTheLevel) {
@@ -220,7 +220,7 @@ TEST_F(LevelTest, TheMoonFollowsTheVisibleLeftEdgeOnAWideScreen) {
   EXPECT_LT(lv.L, 0);
   EXPECT_DOUBLE_EQ(lv.moon->x, lv.L + 130);
   EXPECT_DOUBLE_EQ(lv.aimKnob->x, lv.R - 50);
-  EXPECT_DOUBLE_EQ(lv.knobMinX, lv.R - 174);
+  EXPECT_DOUBLE_EQ(lv.aim.knobMinX, lv.R - 174);
 }
 
 }  // namespace

@@ -29,9 +29,9 @@ protected:
   eng::Ms tickAs(int n) {
     runUntil(4000);
     const eng::Ms at = nextTick();
-    lv().gameSecond = n - 1;
+    lv().timeline.gameSecond = n - 1;
     runUntil(at);
-    EXPECT_EQ(lv().gameSecond, n);
+    EXPECT_EQ(lv().timeline.gameSecond, n);
     return at;
   }
   std::size_t soundsAt(eng::Ms at, const std::string& key) {
@@ -73,19 +73,19 @@ protected:
 TEST_F(TimelineTest, GameSecondNComesAt4000PlusNSecondsAndTheLeftWallGoesAt30) {
   start("level1");
   runUntil(4966);
-  EXPECT_EQ(lv().gameSecond, 0);
+  EXPECT_EQ(lv().timeline.gameSecond, 0);
   runUntil(5000);
-  EXPECT_EQ(lv().gameSecond, 1);
+  EXPECT_EQ(lv().timeline.gameSecond, 1);
   runUntil(33966);
-  EXPECT_EQ(lv().gameSecond, 29);
+  EXPECT_EQ(lv().timeline.gameSecond, 29);
   expectWallStands(lv().leftWall.wall, lv().leftWall.rubble);
   EXPECT_EQ(lv().groundBlast->alpha, 0);
 
   runUntil(34000);
-  EXPECT_EQ(lv().gameSecond, 30);
+  EXPECT_EQ(lv().timeline.gameSecond, 30);
   expectWallBlasted(lv().leftWall.wall, lv().leftWall.rubble);
   expectWallStands(lv().rightWall.wall, lv().rightWall.rubble);
-  EXPECT_EQ(lv().firstBlastSide, 1) << "the start pose 8 stands on the left";
+  EXPECT_EQ(lv().timeline.firstBlastSide, 1) << "the start pose 8 stands on the left";
   EXPECT_EQ(soundsAt(34000, "BombSound"), 1u);
   expectBlastAt(cx - 186, cy + 40);
   EXPECT_EQ(lv().groundBlast->xScale, 1.3);
@@ -117,7 +117,7 @@ TEST_P(TimelineSideTest, ThePoseAt30And90ChoosesTheSideThatGoesFirst) {
   expectWallBlasted(firstWall, firstRubble);
   expectWallStands(secondWall, secondRubble);
   expectBlastAt(firstX, cy + 40);
-  EXPECT_EQ(lv().firstBlastSide, c.leftWallFirst ? 1 : 2);
+  EXPECT_EQ(lv().timeline.firstBlastSide, c.leftWallFirst ? 1 : 2);
 
   lv().aimPose = c.poseAt30 <= 4 ? 8 : 1;  // the pose at 40 plays no part
   const eng::Ms at40 = tickAs(40);
@@ -139,7 +139,7 @@ TEST_P(TimelineSideTest, ThePoseAt30And90ChoosesTheSideThatGoesFirst) {
   expectPiecesAlpha(breachedSecond, 0);
   expectBlastAt(breachX, cy + 40);
   EXPECT_EQ(soundsAt(at90, "BombSoundTwo"), 1u);
-  EXPECT_EQ(lv().firstBlastSide, c.leftBreachFirst ? 1 : 2);
+  EXPECT_EQ(lv().timeline.firstBlastSide, c.leftBreachFirst ? 1 : 2);
 
   lv().aimPose = c.poseAt90 <= 4 ? 8 : 1;
   tickAs(120);
@@ -221,9 +221,9 @@ TEST_F(TimelineTest, At220BothStubsGoWithOneBlastSeenAndTwoBooms) {
   EXPECT_EQ(soundsAt(at, "BombSoundTwo"), 2u);
   expectBlastAt(cx - 100, cy + 110);
   EXPECT_FALSE(lv().spawning);
-  EXPECT_EQ(lv().rightBlockReach, 100);
-  EXPECT_EQ(lv().leftBlockReach, 100);
-  EXPECT_EQ(lv().platformSlideTime, 600);
+  EXPECT_EQ(lv().timeline.rightBlockReach, 100);
+  EXPECT_EQ(lv().timeline.leftBlockReach, 100);
+  EXPECT_EQ(lv().timeline.platformSlideTime, 600);
   for (const Obj& o : {lv().leftWall.stub, lv().rightWall.stub}) {
     EXPECT_EQ(o->alpha, 0) << o->name;
     EXPECT_EQ(o->y, cy + 500) << o->name;
@@ -423,20 +423,20 @@ TEST_F(TimelineTest, PanelsThreeFourAndEightPopOnTheShowTimeSchedule) {
 TEST_F(TimelineTest, AMinuteOfPauseDelaysTheTimelineButNotTheStoryPanels) {
   start("level1");
   runUntil(20000);
-  EXPECT_EQ(lv().gameSecond, 16);
+  EXPECT_EQ(lv().timeline.gameSecond, 16);
   game::battle::PauseButtonEvent(lv());
   runUntil(24134);
   EXPECT_EQ(panel(4)->alpha, 1) << "panel 4 pops at 24 s during the pause";
   runUntil(44134);
   EXPECT_EQ(panel(8)->alpha, 1);
   runUntil(80000);
-  EXPECT_EQ(lv().gameSecond, 16) << "no game second passes while paused";
+  EXPECT_EQ(lv().timeline.gameSecond, 16) << "no game second passes while paused";
   game::battle::ContinueButtonEvent(lv());
   runUntil(93966);
-  EXPECT_EQ(lv().gameSecond, 29);
+  EXPECT_EQ(lv().timeline.gameSecond, 29);
   EXPECT_EQ(lv().leftWall.wall->alpha, 1);
   runUntil(94000);
-  EXPECT_EQ(lv().gameSecond, 30);
+  EXPECT_EQ(lv().timeline.gameSecond, 30);
   EXPECT_EQ(lv().leftWall.wall->alpha, 0);
   EXPECT_EQ(soundsAt(94000, "BombSound"), 1u);
 }
@@ -447,8 +447,8 @@ TEST_F(TimelineTest, ARoundLostAt179NeverReachesTheClearingOrTheFinalBlast) {
   lv().loseRequested = true;
   game::battle::LoseSequence(lv());
   runUntil(now() + 50000);
-  EXPECT_EQ(lv().gameSecond, 179);
-  EXPECT_EQ(lv().platformSlideTime, 1000);
+  EXPECT_EQ(lv().timeline.gameSecond, 179);
+  EXPECT_EQ(lv().timeline.platformSlideTime, 1000);
   EXPECT_EQ(lv().gunmanPoof->alpha, 0);
   EXPECT_TRUE(events("sound play BombSoundTwo").empty());
 }
