@@ -2,6 +2,7 @@
 
 #include "battle/level.h"
 #include "battle/round_end.h"
+#include "battle/timer_keys.h"
 
 namespace game::battle {
 
@@ -123,7 +124,7 @@ void BuildBombBlast(Level& lv) {
 
 void CarrierCycle(Level& lv) {
   if (lv.paused || RoundEnded(lv)) return;
-  lv.levelTimers.set("bombacttim", lv.after(kCycle, [&lv] { CarrierCycle(lv); }));
+  lv.levelTimers.set(timer_key::kCarrierCycle, lv.after(kCycle, [&lv] { CarrierCycle(lv); }));
   // All four are shown; alphas above 1 draw as fully opaque.
   for (int k = 1; k <= 4; ++k) lv.bombCarriers[k]->alpha = k;
   StartFlight(lv, lv.carriers.carrierPhase);
@@ -131,7 +132,7 @@ void CarrierCycle(Level& lv) {
 
 void BombHitCheck(Level& lv) {
   if (lv.paused || RoundEnded(lv)) return;
-  lv.levelTimers.set("bombacttimtwo", lv.after(kCheckEvery, [&lv] { BombHitCheck(lv); }));
+  lv.levelTimers.set(timer_key::kBombHitCheck, lv.after(kCheckEvery, [&lv] { BombHitCheck(lv); }));
   for (int k = 1; k <= 4; ++k) {
     if (BombStrikes(lv, k)) BombHit(lv, k);
   }

@@ -12,8 +12,8 @@ struct Carriers {
 };
 
 void BuildBombBlast(Level& level);   // bombBlast and bombHitPose, when the level is fully shown
-void CarrierCycle(Level& level);     // the carrier cycle, rearmed on "bombacttim"
-void BombHitCheck(Level& level);     // the bomb hit check, rearmed on "bombacttimtwo"
+void CarrierCycle(Level& level);     // the carrier cycle
+void BombHitCheck(Level& level);     // the bomb hit check
 void RemoveBombBlast(Level& level);  // at hide
 
 }  // namespace game::battle

@@ -7,6 +7,7 @@
 #include "battle/level.h"
 #include "battle/monsters.h"
 #include "battle/round_end.h"
+#include "battle/timer_keys.h"
 
 namespace game::battle {
 
@@ -77,13 +78,14 @@ void EndPath(Level& lv, End end) {
   (end == End::Lose ? lv.loseRequested : lv.winRequested) = true;
   if (end == End::Win) lv.energyTicks = 0;  // as the energy tick's own win does
   lv.fireEnabled = false;
-  if (lv.levelTimers.has("MaintimeLineCounterDown")) lv.levelTimers.cancel("MaintimeLineCounterDown");
+  if (lv.levelTimers.has(timer_key::kClockTick)) lv.levelTimers.cancel(timer_key::kClockTick);
   if (end == End::Lose) {
     LoseSequence(lv);
   } else {
     WinSequence(lv);
   }
-  for (const char* key : {"GameTimerMains", "bombacttimtwo", "bombacttim", "PowerPlayActiveCountDown"}) {
+  for (const char* key :
+       {timer_key::kTimelineTick, timer_key::kBombHitCheck, timer_key::kCarrierCycle, timer_key::kEnergyTick}) {
     if (lv.levelTimers.has(key)) lv.levelTimers.cancel(key);
   }
   ParkAllMonsters(lv);

@@ -5,6 +5,7 @@
 #include "battle/pause.h"
 #include "battle/scenery.h"
 #include "battle/stage.h"
+#include "battle/timer_keys.h"
 #include "engine/log.h"
 
 namespace game::battle {
@@ -43,11 +44,12 @@ void Level::create() {
   BuildStage(*this);
   BuildShotsAndGunman(*this);
   BuildControlsAndLedges(*this);
-  if (starts.roundStart) levelTimers.set(25, after(4000, [this] { roundStart(); }));
+  if (starts.roundStart) levelTimers.set(timer_key::kRoundStartSlot, after(4000, [this] { roundStart(); }));
   BuildCarriers(*this);
   BuildEffects(*this);
   BuildPlayLayers(*this);
-  if (starts.carriers) levelTimers.set(24, after(22000, [this] { CarrierCycle(*this); }));
+  if (starts.carriers)
+    levelTimers.set(timer_key::kCarrierCycleStartSlot, after(22000, [this] { CarrierCycle(*this); }));
   BuildStageLayers(*this);
   if (variant) variant->created(*this);
 }
@@ -58,18 +60,18 @@ void Level::roundStart() {
   SpawnLeft(*this);
   SpawnRight(*this);
   MonsterCrossing(*this);
-  levelTimers.set("TimerOne", every(1000, [this] {
+  levelTimers.set(timer_key::kRoundTick, every(1000, [this] {
                     ++tickCounter;
                     eng::log("tick " + std::to_string(tickCounter));
                   }));
   FallenCleanupLeft(*this);
   FallenCleanupRight(*this);
-  levelTimers.set("GameTimerMains", every(1000, [this] { BattleTimelineTick(*this); }));
+  levelTimers.set(timer_key::kTimelineTick, every(1000, [this] { BattleTimelineTick(*this); }));
 }
 
 void Level::footstepsLoop() {
   footstepsChannel = play("Monsterfoots");
-  levelTimers.set("monsterftloop", after(10000, [this] { footstepsLoop(); }));
+  levelTimers.set(timer_key::kFootsteps, after(10000, [this] { footstepsLoop(); }));
 }
 
 void Level::startAmbience() {
@@ -110,12 +112,13 @@ void Level::show(eng::Phase phase) {
   readSaveRow();
   ShowBestTime(*this);
   if (starts.energyAndClock) {
-    levelTimers.set("PowerPlayActiveCountDown", every(1000, [this] { EnergyTick(*this); }));
-    levelTimers.set("MaintimeLineCounterDown", every(1000, [this] { ClockTick(*this); }));
+    levelTimers.set(timer_key::kEnergyTick, every(1000, [this] { EnergyTick(*this); }));
+    levelTimers.set(timer_key::kClockTick, every(1000, [this] { ClockTick(*this); }));
   }
   TreesMoonDrift(*this);
   CloudDrift(*this);
-  if (starts.carriers) levelTimers.set(23, after(22000, [this] { BombHitCheck(*this); }));
+  if (starts.carriers)
+    levelTimers.set(timer_key::kBombHitCheckStartSlot, after(22000, [this] { BombHitCheck(*this); }));
   engine.physics.start();
   if (variant) variant->shown(*this);
 }
@@ -206,10 +209,10 @@ void Level::removeMonsters() {
 
 void Level::destroy() {
   for (const char* key :
-       {"bombacttim", "TimerOne", "GameTimerMains", "PowerPlayActiveCountDown", "MaintimeLineCounterDown",
-        "backmovetimerssetone", "backmovetimerssetwo", "backmovetimerssetree", "backmovetimerssetfour",
-        "backmovetimersseFive", "backmovetimerssetSix", "FireShootOne", "ShotingtimrsOne", "Shotingtimrstwo",
-        "ShotingtimrsTwonty", "ShotingtimrsTwntyOne"}) {
+       {timer_key::kCarrierCycle, timer_key::kRoundTick, timer_key::kTimelineTick, timer_key::kEnergyTick,
+        timer_key::kClockTick, timer_key::kTreesOut, timer_key::kTreesBack, timer_key::kMoonOut, timer_key::kMoonBack,
+        timer_key::kCloudsOut, timer_key::kCloudsBack, timer_key::kTracerFlight, timer_key::kRightShotOut,
+        timer_key::kRightShotBack, timer_key::kLeftShotOut, timer_key::kLeftShotBack}) {
     levelTimers.cancel(key);
   }
   levelTimers.cancelSlots(1, 25);
@@ -218,7 +221,7 @@ void Level::destroy() {
   RemoveStoryPanels(*this);
   removeMonsters();
   engine.audio->stop(pantingChannel);
-  levelTimers.cancel("monsterftloop");
+  levelTimers.cancel(timer_key::kFootsteps);
   engine.audio->stop(footstepsChannel);
   engine.audio->stop(musicChannel);
   if (variant) variant->destroyed(*this);

@@ -4,6 +4,7 @@
 #include "battle/level.h"
 #include "battle/monsters.h"
 #include "battle/round_end.h"
+#include "battle/timer_keys.h"
 #include "engine/edges.h"
 
 namespace game::battle {
@@ -16,9 +17,10 @@ constexpr double cx = Level::cx, cy = Level::cy;
 // What stands still while the round is paused: the one-second ticks, the
 // timeline, the carrier cycle and its bomb check, and the round's delayed
 // starts (the carriers' first flight and check, the round start at 4000 ms).
-const char* const kRoundTimers[] = {
-    "PowerPlayActiveCountDown", "MaintimeLineCounterDown", "GameTimerMains", "TimerOne", "bombacttim", "bombacttimtwo"};
-const int kRoundStartSlots[] = {23, 24, 25};
+const char* const kRoundTimers[] = {timer_key::kEnergyTick, timer_key::kClockTick,    timer_key::kTimelineTick,
+                                    timer_key::kRoundTick,  timer_key::kCarrierCycle, timer_key::kBombHitCheck};
+const int kRoundStartSlots[] = {timer_key::kBombHitCheckStartSlot, timer_key::kCarrierCycleStartSlot,
+                                timer_key::kRoundStartSlot};
 
 // A push button of the pause menu or the quit prompt. Offsets are from cx
 // and cy unless `x`, `y` are given as they are.
