@@ -59,6 +59,8 @@ private:
   void openView() {
     if (view_ || !keys_.active()) return;
     view_ = drawBoardView(scene_, local_->scores(), [this] { backButton(); });
+    // The boards' own heading replaces the title, which would show between them.
+    if (leaderboardTitle) leaderboardTitle->alpha = 0;
   }
 
   void backButton() {

@@ -69,13 +69,14 @@ pose=$(field aimPose)
 knob_left_of() {
   local x
   read -r x _ <<<"$(at aimKnob)"
-  awk -v a="$x" -v b="$1" 'BEGIN { exit !(a < b - 5) }'
+  awk -v a="$x" -v b="$1" 'BEGIN { exit !(a < b - 60) }'
 }
 firing_is() { [ "$(field firing)" = "$1" ]; }
 xdotool keydown space
 waitfor "the shooting" 30 firing_is true
 xdotool keydown Left
-waitfor "the knob to move left of $knob_x" 30 knob_left_of "$knob_x"
+# Far enough that the short press of Right after it leaves the aim elsewhere.
+waitfor "the knob to move well left of $knob_x" 30 knob_left_of "$knob_x"
 xdotool keyup Left
 xdotool keydown Right
 sleep 0.3

@@ -3,9 +3,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace enginetest {
 namespace {
@@ -23,7 +25,11 @@ protected:
     ASSERT_EQ(IMG_SavePNG(s, (dir / file).c_str()), 0);
     SDL_FreeSurface(s);
   }
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tg-assets-test";
+  // A folder of each test's own: the tests of this file run at the same time as processes of their own.
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() /
+      ("tg-assets-test-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+       std::to_string(::getpid()));
 };
 
 TEST_F(AssetsTest, ImagesMeasureHalfTheirPixelsAndDecodeIntoTheCallersHands) {
