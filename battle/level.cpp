@@ -57,8 +57,8 @@ void Level::create() {
 // 4000 ms after create: the monsters come and the timeline starts.
 void Level::roundStart() {
   SlidingBlocksLoop(*this);
-  SpawnLeft(*this);
-  SpawnRight(*this);
+  RunLeftSpawner(*this);
+  RunRightSpawner(*this);
   MonsterCrossing(*this);
   levelTimers.set(timer_key::kRoundTick, every(1000, [this] {
                     ++tickCounter;

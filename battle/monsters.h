@@ -19,8 +19,8 @@ constexpr int kMonsterCrowd = 1;
 // The two spawners: each spawns a monster on a random lane over its side's
 // ledges, walks it off toward the centre and, when the walk ends, calls
 // itself again while `spawning` holds.
-void SpawnLeft(Level& level);
-void SpawnRight(Level& level);
+void RunLeftSpawner(Level& level);
+void RunRightSpawner(Level& level);
 
 // The three loops that run every 50 ms from the round start: monsters on the
 // floor are carried across and turned round; fallen ones are removed.

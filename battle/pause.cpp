@@ -91,8 +91,8 @@ void ResumeRound(Level& lv) {
   if (!lv.paused) return;
   lv.paused = false;
   lv.spawning = lv.pause.spawningBeforePause;
-  if (lv.spawning && lv.pause.leftSpawnerHeld && !lv.leftSpawnerRunning) SpawnLeft(lv);
-  if (lv.spawning && lv.pause.rightSpawnerHeld && !lv.rightSpawnerRunning) SpawnRight(lv);
+  if (lv.spawning && lv.pause.leftSpawnerHeld && !lv.leftSpawnerRunning) RunLeftSpawner(lv);
+  if (lv.spawning && lv.pause.rightSpawnerHeld && !lv.rightSpawnerRunning) RunRightSpawner(lv);
   for (const char* key : kRoundTimers) {
     if (lv.levelTimers.has(key)) lv.levelTimers.resume(key);
   }

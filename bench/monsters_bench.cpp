@@ -82,8 +82,8 @@ public:
   void addChains() {
     for (eng::Ms at : {4100, 4500, 4900}) {
       engine->runUntil(at);
-      game::battle::SpawnLeft(*lv);
-      game::battle::SpawnRight(*lv);
+      game::battle::RunLeftSpawner(*lv);
+      game::battle::RunRightSpawner(*lv);
     }
   }
 
@@ -296,8 +296,8 @@ void BM_CrowdedRound(benchmark::State& state) {
   eng::Ms next = 4100;
   for (int chains = 0; chains < wanted / 10; ++chains, next += 50) {
     while (round.engine->clock.now() < next) frame(round, bare, setup);
-    game::battle::SpawnLeft(lv);
-    game::battle::SpawnRight(lv);
+    game::battle::RunLeftSpawner(lv);
+    game::battle::RunRightSpawner(lv);
   }
   while (live() < wanted && round.engine->clock.now() < 120000) frame(round, bare, setup);
   lv.spawning = false;

@@ -160,8 +160,8 @@ void Guide::partOne(Level& lv) {
   at(25800, [&lv, panel] {
     lv.play("laugh");
     battle::PopIn(lv, panel(5));
-    battle::SpawnLeft(lv);
-    battle::SpawnRight(lv);
+    battle::RunLeftSpawner(lv);
+    battle::RunRightSpawner(lv);
   });
   at(32000, [&lv] { lv.spawning = false; });
   at(33000, [&lv, panel] { battle::PopOut(lv, panel(5)); });

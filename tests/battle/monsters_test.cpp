@@ -163,8 +163,8 @@ TEST_F(MonstersTest, LeftLaneIsDrawnRightAfterReseedingWithTheWallClockSecond) {
   start("level1");
   // A second chain on each side, started as a Continue would: both left chains spawn in wall-clock second 4.
   runUntil(4100);
-  game::battle::SpawnLeft(lv());
-  game::battle::SpawnRight(lv());
+  game::battle::RunLeftSpawner(lv());
+  game::battle::RunRightSpawner(lv());
   runUntil(4600);
   const int first = lv().monsters.leftLane;
   runUntil(4700);
@@ -203,8 +203,8 @@ TEST_F(MonstersTest, SpawningIsTestedOnlyWhenAChainSchedulesItsNextSpawn) {
   runUntil(4100);
   lv().spawning = false;
   lv().spawning = true;
-  game::battle::SpawnLeft(lv());
-  game::battle::SpawnRight(lv());
+  game::battle::RunLeftSpawner(lv());
+  game::battle::RunRightSpawner(lv());
   Spawns s = watchSpawns(6400);
   EXPECT_THAT(s.left, ::testing::ElementsAre(4600, 4700, 6200, 6300));
   EXPECT_THAT(s.right, ::testing::ElementsAre(4600, 4700, 6000, 6100));
@@ -226,8 +226,8 @@ TEST_F(MonstersTest, ASpawnerCalledWhileSpawningIsFalseDoesNothing) {
   EXPECT_EQ(lv().leftMonsterCount, 0);
   EXPECT_EQ(lv().rightMonsterCount, 0);
   lv().spawning = true;  // Continue starts them again
-  game::battle::SpawnLeft(lv());
-  game::battle::SpawnRight(lv());
+  game::battle::RunLeftSpawner(lv());
+  game::battle::RunRightSpawner(lv());
   runUntil(10600);
   EXPECT_EQ(lv().leftMonsterCount, 1);
   EXPECT_EQ(lv().rightMonsterCount, 1);
