@@ -4,8 +4,9 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 WEB_DIR=${WEB_DIR:-$ROOT/build/wasm}
 SYSROOT=$WEB_DIR/sysroot
 SITE=$WEB_DIR/site
-# Debian's emscripten keeps its cache frozen in a system folder; work on a writable copy.
-SYSTEM_EM_CACHE=$(env -u EM_CACHE em-config CACHE)
+# Debian's emscripten keeps its cache frozen in a system folder; work on a writable copy. The
+# scripts source this file in turn, so the system folder is asked for without the thaw below.
+SYSTEM_EM_CACHE=$(env -u EM_CACHE -u EM_FROZEN_CACHE em-config CACHE)
 export EM_CACHE=$WEB_DIR/em-cache
 export EM_FROZEN_CACHE=
 # The node first on the PATH may not see Debian's node modules (emcc needs acorn).
