@@ -79,7 +79,7 @@ void BuildScenery(Level& lv) {
 
 void BuildStage(Level& lv) {
   lv.tunnel = image(lv, "tunnel", "tunnel2.png", Size{533, 200}, cx, cy + 130);
-  // The two wall halves overlap by 2 units at cx; their tops at cy+30 are the floor.
+  // The broken wall's fragments as they stand on the right; the left side mirrors them.
   // clang-format off
   struct Fragment { const char* file; Size size; double dx, dy; bool tagged; };
   static const Fragment kFragments[] = {
@@ -97,6 +97,7 @@ void BuildStage(Level& lv) {
     {"RIghtWall3rdpOne", "RightWall3rdpTwo", "RightWall3rdpTree", "RightWall3rdpFour", "RightWall3rdpFive"},
     "rightWallStub", "rightWallPost"};
   // clang-format on
+  // The two wall halves overlap by 2 units at cx; their tops at cy+30 are the floor.
   const auto wallAndRubble = [&lv](WallSide& side, const SideNames& names, double dir, const char* t,
                                    bool rubbleHidden) {
     const bool flipped = dir > 0;
