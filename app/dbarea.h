@@ -14,10 +14,13 @@ using Row = std::map<std::string, std::optional<std::string>>;
 // The save store: one SQLite file, "DuvaziDBA.db", holding the table
 // `savedata` with a single row. `db` stays open for the life of the game.
 //
-// When the file cannot be used (no writable documents folder, a file that is
-// not a database, a directory of that name, a read-only file) the store says so once and keeps
-// the save row in memory for this run instead; the player's file is never
-// touched.
+// When the file cannot be written (a read-only file, folder or mount, a full
+// disk, a lock held by another program for longer than the busy timeout) or
+// holds something the game cannot keep up to date (damage, a table of another
+// shape, a row whose id is not 1), the store says so in one line, copies what
+// it could read of the row into memory and plays on from there; the player's
+// file is never written again in that run. Faults of writing are found when a
+// write fails; the others at the start, by reading.
 class DbArea {
 public:
   static constexpr const char* kFileName = "DuvaziDBA.db";
@@ -28,6 +31,14 @@ public:
       "INSERT INTO savedata VALUES (NULL, '1','0','0','200','0','6','1','5800','460','0','0','1','1'); ";
   static constexpr const char* kSelect = "SELECT * FROM savedata";
   static constexpr const char* kClearTour = "UPDATE savedata SET tourggt = '0' WHERE id =1;";
+  // The columns of `savedata`, in table order.
+  static constexpr const char* kColumns[] = {"id",           "dblock",      "totalscore",  "newtime",  "besttime",
+                                             "starrate",     "lives",       "levelnumber", "goldbars", "livesstore",
+                                             "playinglevel", "appratelock", "musicgate",   "tourggt"};
+  // How much of each stored value is read: the game's own never exceed a few bytes.
+  static constexpr int kLongestValue = 64;
+  // How long a write waits for another program's lock on the file.
+  static constexpr int kBusyTimeoutMs = 2000;
 
   // Opens (creating if missing) the file in `documentsFolder`.
   explicit DbArea(const std::string& documentsFolder);
@@ -41,8 +52,11 @@ public:
   void CreatingDbOne();
   void CreatingDb();
 
-  // Runs a statement; results and errors are not examined.
+  // Runs a statement. A failure moves the save into memory (with one line)
+  // and runs it there, so the run goes on as if it had worked.
   void exec(const std::string& sql);
+  // The last row a select returns (a save has one), each value cut to
+  // kLongestValue bytes; empty when there is none.
   std::vector<Row> select(const std::string& sql);
 
   // "UPDATE savedata SET newtime = '", the final time, "' WHERE id =1;" and
@@ -59,8 +73,23 @@ public:
   bool recordWin(long long clockSeconds, const std::optional<std::string>& bestTimeRead);
 
 private:
+  // Why the open file cannot be kept, found by reading; empty when it can.
+  std::string startUpFault();
+  // Says why, copies the last row that can be read into an in-memory save and
+  // closes the file.
+  void moveToMemory(const std::string& path, const std::string& why);
+  // Runs `sql` on the handle as it is; false when it failed.
+  bool run(const std::string& sql);
+
   bool persistent_ = false;
+  std::string path_;
 };
+
+// A stored best time the game can compare with: a positive finite number.
+bool isUsableTime(const std::optional<std::string>& value);
+// A best time as the win panel shows it: the stored text, or "—" when it is
+// not a usable time.
+std::string shownBestTime(const std::optional<std::string>& value);
 
 // The final time of a round: whole seconds / 60 formatted "%6.2f" (90 s is "  1.50").
 std::string finalTime(long long clockSeconds);

@@ -188,7 +188,10 @@ void BuildResultObjects(Level& lv) {
 
 void ShowBestTime(Level& lv) {
   if (!lv.result.bestTimeText) return;
-  lv.engine.display.setText(*lv.result.bestTimeText, StoredTimeShown(lv.result.bestTime.value_or("0")));
+  // A stored best that is no time at all (damaged or edited) shows as a dash.
+  lv.engine.display.setText(*lv.result.bestTimeText, isUsableTime(lv.result.bestTime)
+                                                         ? StoredTimeShown(*lv.result.bestTime)
+                                                         : shownBestTime(lv.result.bestTime));
 }
 
 bool RoundEnded(const Level& lv) { return !lv.winPending || !lv.losePending; }

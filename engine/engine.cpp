@@ -5,7 +5,9 @@
 namespace eng {
 
 Engine::Engine(const Options& options)
-    : assets(options.assetDir), stage(StageFrame::fit(options.pixelWidth, options.pixelHeight)) {
+    : events(clock, options.keepEvents),
+      assets(options.assetDir),
+      stage(StageFrame::fit(options.pixelWidth, options.pixelHeight)) {
   audio = options.silent ? makeSilentAudio(&events) : makeMixerAudio(&events);
   services = std::make_unique<LocalGameServices>([this](std::function<void()> fn) { defer(std::move(fn)); }, &events);
   input.onUnhandledBack = [this] { system.exit(); };

@@ -37,6 +37,7 @@ public:
     std::string assetDir = Assets::besideExecutable();
     bool silent = false;  // no audio device at all
     int pixelWidth = 960, pixelHeight = 640;
+    bool keepEvents = true;  // false: the event log records nothing (no one asked for it)
   };
   explicit Engine(const Options& options);
   ~Engine();
@@ -44,7 +45,7 @@ public:
   Engine& operator=(const Engine&) = delete;
 
   Clock clock;
-  EventLog events{clock};
+  EventLog events;
   Assets assets;
   Display display{clock, assets};
   Timers timers{clock};

@@ -1,7 +1,9 @@
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -19,6 +21,8 @@ namespace {
 constexpr long long kDefaultWallclock = 1767225600;
 
 bool readFile(const std::string& path, std::string& out) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::ostringstream s;
@@ -76,14 +80,45 @@ void deliver(Engine& engine, OffscreenCamera* camera, const ScriptedInput& ev) {
   }
 }
 
+// Why `file` cannot be written, or empty when it can: checked before the
+// run so that a typo does not cost a long run.
+std::string unwritable(const std::string& file) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path path(file);
+  if (fs::is_directory(path, ec)) return "it is a folder";
+  if (fs::exists(path, ec)) return access(file.c_str(), W_OK) == 0 ? "" : "it is not writable";
+  const fs::path parent = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  if (!fs::is_directory(parent, ec)) return "there is no folder " + parent.string();
+  return access(parent.c_str(), W_OK | X_OK) == 0 ? "" : "the folder " + parent.string() + " is not writable";
+}
+
+// Writes `text` to `file`; false when any of it did not reach the file.
+bool writeFile(const std::string& file, const std::string& text) {
+  std::ofstream out(file, std::ios::binary);
+  out << text;
+  out.close();
+  return !out.fail();
+}
+
 }  // namespace
 
 int runHeadless(const LaunchOptions& o, const Boot& boot) {
+  std::vector<std::string> outputs;
+  for (const auto& s : o.screenshots) outputs.push_back(s.second);
+  for (const auto& d : o.dumps) outputs.push_back(d.second);
+  if (!o.eventsFile.empty()) outputs.push_back(o.eventsFile);
+  for (const std::string& file : outputs) {
+    if (const std::string why = unwritable(file); !why.empty()) {
+      std::fprintf(stderr, "tunnel-gunner: cannot write %s: %s\n", file.c_str(), why.c_str());
+      return 2;
+    }
+  }
   std::vector<ScriptedInput> script;
   if (!o.inputFile.empty()) {
     std::string text, error;
     if (!readFile(o.inputFile, text)) {
-      std::fprintf(stderr, "tunnel-gunner: cannot read input script %s\n", o.inputFile.c_str());
+      std::fprintf(stderr, "tunnel-gunner: cannot read input script %s (not a readable file)\n", o.inputFile.c_str());
       return 2;
     }
     if (!parseInputScript(text, script, error)) {
@@ -96,6 +131,7 @@ int runHeadless(const LaunchOptions& o, const Boot& boot) {
   eo.silent = true;
   eo.pixelWidth = o.width;
   eo.pixelHeight = o.height;
+  eo.keepEvents = !o.eventsFile.empty();
   Engine engine(eo);
   engine.wallClock.makeVirtual(o.wallclock.value_or(kDefaultWallclock));
   if (!o.dataDir.empty()) engine.system.setDocumentsFolder(o.dataDir);
@@ -125,9 +161,7 @@ int runHeadless(const LaunchOptions& o, const Boot& boot) {
   auto capture = [&] {
     const Ms now = engine.clock.now();
     for (; nextDump < dumps.size() && dumps[nextDump].first <= now; ++nextDump) {
-      std::ofstream out(dumps[nextDump].second);
-      out << dumpJson(engine) << "\n";
-      if (!out) {
+      if (!writeFile(dumps[nextDump].second, dumpJson(engine) + "\n")) {
         std::fprintf(stderr, "tunnel-gunner: cannot write %s\n", dumps[nextDump].second.c_str());
         status = 1;
       }
@@ -156,9 +190,9 @@ int runHeadless(const LaunchOptions& o, const Boot& boot) {
   capture();
 
   if (!o.eventsFile.empty()) {
-    std::ofstream out(o.eventsFile);
-    for (const std::string& line : engine.events.lines()) out << line << "\n";
-    if (!out) {
+    std::string text;
+    for (const std::string& line : engine.events.lines()) text += line + "\n";
+    if (!writeFile(o.eventsFile, text)) {
       std::fprintf(stderr, "tunnel-gunner: cannot write %s\n", o.eventsFile.c_str());
       status = 1;
     }

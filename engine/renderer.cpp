@@ -161,8 +161,11 @@ void Renderer::drawFocus(const SDL_FRect& button, double scale) {
 bool Renderer::savePng(const StageFrame& frame, const std::string& file) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, frame.pixelWidth, frame.pixelHeight, 32, SDL_PIXELFORMAT_ABGR8888);
   if (!s) return false;
-  bool ok = SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ABGR8888, s->pixels, s->pitch) == 0 &&
-            IMG_SavePNG(s, file.c_str()) == 0;
+  bool ok = SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ABGR8888, s->pixels, s->pitch) == 0;
+  // Closed here, not by the saver, so that a write that fails at the close (a full disk) counts.
+  SDL_RWops* out = ok ? SDL_RWFromFile(file.c_str(), "wb") : nullptr;
+  ok = out && IMG_SavePNG_RW(s, out, 0) == 0;
+  if (out && SDL_RWclose(out) != 0) ok = false;
   SDL_FreeSurface(s);
   return ok;
 }

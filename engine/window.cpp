@@ -154,6 +154,7 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
     Engine::Options eo;
     eo.pixelWidth = pw;
     eo.pixelHeight = ph;
+    eo.keepEvents = false;  // the window has no --events to write them to
     auto session = std::make_unique<WindowSession>(window, sdl, eo);
     Engine& engine = session->engine;
     if (o.wallclock) engine.wallClock.makeVirtual(*o.wallclock);

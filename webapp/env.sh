@@ -4,8 +4,8 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 WEB_DIR=${WEB_DIR:-$ROOT/build/wasm}
 SYSROOT=$WEB_DIR/sysroot
 SITE=$WEB_DIR/site
-# Debian's emscripten keeps its cache frozen in a system folder; work on a writable copy. The
-# scripts source this file in turn, so the system folder is asked for without the thaw below.
+# Debian's emscripten keeps its cache frozen in a system folder; work on a writable copy.
+# Both variables unset: sourced a second time, an empty EM_FROZEN_CACHE moves the default cache.
 SYSTEM_EM_CACHE=$(env -u EM_CACHE -u EM_FROZEN_CACHE em-config CACHE)
 export EM_CACHE=$WEB_DIR/em-cache
 export EM_FROZEN_CACHE=

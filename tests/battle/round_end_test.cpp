@@ -321,8 +321,9 @@ TEST_F(RoundEndTest, TheBestTimeShowsAsMinutesAndSeconds) {
     const char* stored;
     const char* shown;
   };
-  for (const Case c : {Case{"  1.47", "1:28"}, Case{"  2.88", "2:53"}, Case{"  0.02", "0:01"}, Case{"0", "0:00"},
-                       Case{"200", "200:00"}, Case{"-1", "-1"}, Case{"fast", "fast"}}) {
+  // A stored best that is not a positive time is no time at all: a dash.
+  for (const Case c : {Case{"  1.47", "1:28"}, Case{"  2.88", "2:53"}, Case{"  0.02", "0:01"}, Case{"0", "—"},
+                       Case{"200", "200:00"}, Case{"-1", "—"}, Case{"fast", "—"}}) {
     storeBest(c.stored);
     readBest();
     EXPECT_EQ(r().bestTimeText->text, c.shown) << c.stored;

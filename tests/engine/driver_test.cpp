@@ -1,6 +1,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -42,18 +43,50 @@ TEST_P(LaunchArgs, AreRefusedWithAReason) {
   EXPECT_NE(error.find(GetParam().says), std::string::npos) << error;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LaunchArgs,
-                         ::testing::Values(BadArgs{{"--bogus"}, "unknown argument '--bogus'"},
-                                           BadArgs{{"--run-for"}, "--run-for needs a value"},
-                                           BadArgs{{"--run-for", "-5"}, "--run-for wants milliseconds"},
-                                           BadArgs{{"--run-for", "12s"}, "--run-for wants milliseconds"},
-                                           BadArgs{{"--wallclock", "x"}, "--wallclock wants whole seconds"},
-                                           BadArgs{{"--size", "800"}, "--size wants WIDTHxHEIGHT"},
-                                           BadArgs{{"--size", "8x8"}, "--size wants WIDTHxHEIGHT"},
-                                           BadArgs{{"--screenshot", "shot.png"}, "--screenshot wants MS:FILE"},
-                                           BadArgs{{"--dump", "-1:state.json"}, "--dump wants MS:FILE"},
-                                           BadArgs{{"--dump", "100:"}, "--dump wants MS:FILE"},
-                                           BadArgs{{"--events"}, "--events needs a value"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LaunchArgs,
+    ::testing::Values(BadArgs{{"--bogus"}, "unknown argument '--bogus'"},
+                      BadArgs{{"--run-for"}, "--run-for needs a value"},
+                      BadArgs{{"--run-for", "-5"}, "--run-for wants milliseconds"},
+                      BadArgs{{"--run-for", "12s"}, "--run-for wants milliseconds"},
+                      BadArgs{{"--wallclock", "x"}, "--wallclock wants whole seconds"},
+                      BadArgs{{"--size", "800"}, "--size wants WIDTHxHEIGHT"},
+                      BadArgs{{"--size", "8x8"}, "--size wants WIDTHxHEIGHT"},
+                      BadArgs{{"--screenshot", "shot.png"}, "--screenshot wants MS:FILE"},
+                      BadArgs{{"--dump", "-1:state.json"}, "--dump wants MS:FILE"},
+                      BadArgs{{"--dump", "100:"}, "--dump wants MS:FILE"},
+                      BadArgs{{"--events"}, "--events needs a value"},
+                      // Beyond sane bounds: these used to hang or overflow.
+                      BadArgs{{"--headless", "--run-for", "9223372036854775807"},
+                              "--run-for wants milliseconds, not '9223372036854775807' (0 to 86400000)"},
+                      BadArgs{{"--headless", "--run-for", "86400001"}, "--run-for wants"},
+                      BadArgs{{"--headless", "--screenshot", "86400001:a.png"}, "--screenshot wants MS:FILE"},
+                      BadArgs{{"--wallclock", "9223372036854775807"}, "--wallclock wants"},
+                      BadArgs{{"--wallclock", "-1"}, "--wallclock wants"},
+                      BadArgs{{"--headless", "--data-dir", ""}, "--data-dir wants a folder"},
+                      BadArgs{{"--headless", "--input", ""}, "--input wants a file"},
+                      // The window has no use for the driver's flags.
+                      BadArgs{{"--dump", "5:a.json"}, "--dump belongs to the headless driver"},
+                      BadArgs{{"--input", "in.txt", "--run-for", "5"}, "--input belongs to the headless driver"},
+                      BadArgs{{"--events", "e.txt"}, "--events belongs to the headless driver"},
+                      BadArgs{{"--headless", "--fullscreen"}, "--fullscreen is for the window"},
+                      BadArgs{{"--headless", "--dump-on-signal", "d.json"}, "--dump-on-signal is for the window"}));
+
+TEST(LaunchOptions, TheWindowTakesItsOwnFlagsAndHelpWinsOverErrors) {
+  eng::LaunchOptions o;
+  std::string error;
+  ASSERT_TRUE(eng::parseLaunchOptions({"--fullscreen", "--size", "1280x720", "--run-for", "86400000", "--wallclock",
+                                       "253402300799", "--data-dir", "d", "--start-scene", "menu"},
+                                      o, error))
+      << error;
+  EXPECT_TRUE(o.fullscreen);
+  EXPECT_FALSE(o.headless);
+  EXPECT_EQ(o.width, 1280);
+  EXPECT_EQ(o.runFor, 86400000);
+  eng::LaunchOptions h;
+  ASSERT_TRUE(eng::parseLaunchOptions({"--dump", "5:a.json", "--help"}, h, error)) << error;
+  EXPECT_TRUE(h.help);
+}
 
 TEST(LaunchOptions, ReadEveryArgument) {
   eng::LaunchOptions o;
@@ -106,6 +139,12 @@ TEST(InputScript, RefusesBadLinesByNumber) {
       {"10 key back\n", "key wants NAME down|up"},
       {"10 key back sideways\n", "key phase must be down or up"},
       {"10 swipe\n", "unknown event 'swipe'"},
+      {"10 touch began 1 1 2 3\n", "input line 1: unexpected '3' at the end"},
+      {"10 key back up now\n", "unexpected 'now' at the end"},
+      {"10 touch began 1 1 -1\n", "touch id must be a whole number from 0 to 255, not '-1'"},
+      {"10 touch began 1 1 256\n", "touch id must be"},
+      {"10 touch began 1 1 1.5\n", "touch id must be"},
+      {"10 touch began 1e9 1\n", "touch wants X Y"},
   };
   for (const auto& [text, says] : cases) {
     std::vector<eng::ScriptedInput> script;
@@ -214,7 +253,22 @@ TEST_F(Driver, RefusesWhatItCannotRunWithStatusTwo) {
   EXPECT_EQ(run({"--headless", "--input", path("missing.txt")}), 2);
   EXPECT_EQ(run({"--headless", "--input", path("input.txt")}, "100 touch began\n"), 2);
   EXPECT_EQ(run({"--headless", "--start-scene", "nowhere"}), 2);
+  EXPECT_EQ(run({"--headless", "--input", dir.string()}), 2) << "a folder is not a script";
+  // Outputs that cannot be made are refused before the run, not after it.
+  fs::create_directories(dir / "a-folder");
+  EXPECT_EQ(run({"--headless", "--dump", "100:" + path("a-folder")}), 2);
+  EXPECT_EQ(run({"--headless", "--screenshot", "100:" + path("no/such/folder/shot.png")}), 2);
+  EXPECT_EQ(run({"--headless", "--events", path("no-folder/events.txt")}), 2);
   EXPECT_TRUE(heard.empty());
+  EXPECT_FALSE(fs::exists(dir / "no"));
+}
+
+TEST_F(Driver, AWriteThatFailsAtTheEndIsStatusOne) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  const std::string dump = "100:/dev/full", shot = "100:/dev/full";
+  EXPECT_EQ(run({"--headless", "--run-for", "200", "--dump", dump}), 1);
+  EXPECT_EQ(run({"--headless", "--run-for", "200", "--screenshot", shot}), 1);
+  EXPECT_EQ(run({"--headless", "--run-for", "200", "--events", "/dev/full"}), 1);
 }
 
 // The game's own binary, for what only the command line shows: the exit
@@ -237,6 +291,66 @@ TEST(Binary, ArgumentErrorsExitWithStatusTwoAndSayWhy) {
     EXPECT_EQ(WEXITSTATUS(status), 2) << args;
     EXPECT_NE(err.find(says), std::string::npos) << err;
   }
+}
+
+struct Ran {
+  int status = -1;
+  std::string out;
+};
+
+// Runs a shell command line, keeping what it printed on the stream it names.
+Ran shell(const std::string& command) {
+  Ran r;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return r;
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, p)) r.out += buf;
+  const int status = pclose(p);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return r;
+}
+
+TEST(Binary, HelpListsEveryOptionOnStandardOutput) {
+  const Ran help = shell(std::string(TG_BINARY) + " --help 2>/dev/null");
+  EXPECT_EQ(help.status, 0);
+  for (const char* option :
+       {"--help", "--version", "--fullscreen", "--size", "--data-dir", "--run-for", "--wallclock", "--start-scene",
+        "--dump-on-signal", "--headless", "--input", "--screenshot", "--dump", "--events"}) {
+    EXPECT_NE(help.out.find(std::string("  ") + option + " "), std::string::npos) << option;
+  }
+  const Ran version = shell(std::string(TG_BINARY) + " --version 2>/dev/null");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("tunnel-gunner ", 0), 0u) << version.out;
+}
+
+// The art is found beside the program: a copy of it in a folder without any
+// says so in one place and stops, in the window and headless alike.
+TEST(Binary, AMissingAssetsFolderIsOneClearMessageAndStatusOne) {
+  const fs::path dir = fs::temp_directory_path() / "tg-engine-tests" / ("no-assets-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(TG_BINARY, dir / "tunnel-gunner");
+  for (const char* mode : {"--headless --run-for 100", "--run-for 100"}) {
+    const Ran r = shell((dir / "tunnel-gunner").string() + " " + mode + " --data-dir " + (dir / "data").string() +
+                        " 2>&1 >/dev/null");
+    EXPECT_EQ(r.status, 1) << mode;
+    EXPECT_NE(r.out.find((dir / "assets").string() + " is not there"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("cmake --build build"), std::string::npos) << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2) << r.out;
+  }
+  fs::remove_all(dir);
+}
+
+// A file-size limit makes writes fail; the game reports them instead of dying of SIGXFSZ.
+TEST(Binary, AFileSizeLimitIsAFailedWriteNotADeath) {
+  const fs::path dir = fs::temp_directory_path() / "tg-engine-tests" / ("file-size-limit-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const Ran r = shell("ulimit -f 0; exec " + std::string(TG_BINARY) + " --headless --run-for 200 --data-dir " +
+                      dir.string() + " --dump 100:" + (dir / "state.json").string() + " 2>&1 >/dev/null");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("cannot write " + (dir / "state.json").string()), std::string::npos) << r.out;
+  fs::remove_all(dir);
 }
 
 }  // namespace
