@@ -250,8 +250,6 @@ bool isUsableTime(const std::optional<std::string>& value) {
   return std::isfinite(v) && v > 0;
 }
 
-std::string shownBestTime(const std::optional<std::string>& value) { return isUsableTime(value) ? *value : "—"; }
-
 double asNumber(const std::optional<std::string>& value) {
   return isNumber(value) ? std::strtod(value->c_str(), nullptr) : 0.0;
 }

@@ -87,9 +87,6 @@ private:
 
 // A stored best time the game can compare with: a positive finite number.
 bool isUsableTime(const std::optional<std::string>& value);
-// A best time as the win panel shows it: the stored text, or "—" when it is
-// not a usable time.
-std::string shownBestTime(const std::optional<std::string>& value);
 
 // The final time of a round: whole seconds / 60 formatted "%6.2f" (90 s is "  1.50").
 std::string finalTime(long long clockSeconds);

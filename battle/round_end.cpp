@@ -188,10 +188,12 @@ void BuildResultObjects(Level& lv) {
 
 void ShowBestTime(Level& lv) {
   if (!lv.result.bestTimeText) return;
-  // A stored best that is no time at all (damaged or edited) shows as a dash.
-  lv.engine.display.setText(*lv.result.bestTimeText, isUsableTime(lv.result.bestTime)
-                                                         ? StoredTimeShown(*lv.result.bestTime)
-                                                         : shownBestTime(lv.result.bestTime));
+  // A stored best that is no time at all (damaged or edited) shows as a dash,
+  // and so does the fresh save's 200 minutes: a stand-in that any win beats,
+  // since no round lasts that long.
+  constexpr double kFreshSaveBestMinutes = 200;
+  const bool isBest = isUsableTime(lv.result.bestTime) && asNumber(lv.result.bestTime) < kFreshSaveBestMinutes;
+  lv.engine.display.setText(*lv.result.bestTimeText, isBest ? StoredTimeShown(*lv.result.bestTime) : "—");
 }
 
 bool RoundEnded(const Level& lv) { return !lv.winPending || !lv.losePending; }

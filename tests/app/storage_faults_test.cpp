@@ -242,12 +242,12 @@ TEST_F(Shell, HostileStoredValuesAreCutShortAndNoTimeIsReplaced) {
 
   const std::optional<std::string> noTimes[] = {"abc", "nan", "", std::nullopt, "-1", "-inf", "inf", "0"};
   for (const auto& stored : noTimes) {
-    EXPECT_EQ(game::shownBestTime(stored), "—") << stored.value_or("NULL");
+    EXPECT_FALSE(game::isUsableTime(stored)) << stored.value_or("NULL");
     EXPECT_TRUE(app->dbarea->recordWin(240, stored)) << stored.value_or("NULL");
     EXPECT_EQ(readTable(dbFile())[0][4], "  4.00");
     execSql(dbFile(), "UPDATE savedata SET besttime = '  5.00' WHERE id =1;");
   }
-  EXPECT_EQ(game::shownBestTime(std::string("  5.00")), "  5.00");
+  EXPECT_TRUE(game::isUsableTime(std::string("  5.00")));
   EXPECT_FALSE(app->dbarea->recordWin(300, std::string("  5.00")));
 }
 

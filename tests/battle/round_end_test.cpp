@@ -70,7 +70,7 @@ TEST_F(RoundEndTest, TheResultObjectsStartHiddenOrOffScreen) {
   EXPECT_EQ(r().resultMenuButton->x, cx - 54);
   EXPECT_EQ(r().nextButton->y, cy + 130);
   EXPECT_EQ(r().finalTimeText->color.r, 51);
-  EXPECT_EQ(r().bestTimeText->text, "200:00") << "the fresh save row's best, 200 minutes";
+  EXPECT_EQ(r().bestTimeText->text, "—") << "the fresh save row's best, 200 minutes, is no best yet";
 }
 
 TEST_F(RoundEndTest, OnHardTheWinPanelIsItsOwnAndTheFailPanelTheSame) {
@@ -87,7 +87,7 @@ TEST_F(RoundEndTest, AWinAt150SecondsStoresTwoFiftyAndSubmits150) {
   EXPECT_EQ(r().finalTimeText->text, "2:30");
   EXPECT_EQ(column("newtime"), "  2.50");
   EXPECT_EQ(column("besttime"), "  2.50") << "below the fresh best of 200";
-  EXPECT_EQ(r().bestTimeText->text, "200:00") << "the best as it was before this round";
+  EXPECT_EQ(r().bestTimeText->text, "—") << "the best as it was before this round: none yet";
   const auto submitted = events("service setHighScore");
   ASSERT_EQ(submitted.size(), 1u);
   EXPECT_EQ(submitted[0].substr(submitted[0].rfind(' ') + 1), "150") << "whole seconds, not the final time";
@@ -323,7 +323,7 @@ TEST_F(RoundEndTest, TheBestTimeShowsAsMinutesAndSeconds) {
   };
   // A stored best that is not a positive time is no time at all: a dash.
   for (const Case c : {Case{"  1.47", "1:28"}, Case{"  2.88", "2:53"}, Case{"  0.02", "0:01"}, Case{"0", "—"},
-                       Case{"200", "200:00"}, Case{"-1", "—"}, Case{"fast", "—"}}) {
+                       Case{"200", "—"}, Case{"-1", "—"}, Case{"fast", "—"}}) {
     storeBest(c.stored);
     readBest();
     EXPECT_EQ(r().bestTimeText->text, c.shown) << c.stored;
