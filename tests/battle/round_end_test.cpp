@@ -20,14 +20,9 @@ protected:
   // A caller's win at the given clock: the clock stops, then the sequence runs.
   void win(int clockSeconds) {
     lv().clockSeconds = clockSeconds;
-    lv().levelTimers.cancel("MaintimeLineCounterDown");
-    lv().winRequested = true;
-    game::battle::WinSequence(lv());
+    winRound();
   }
-  void lose() {
-    lv().loseRequested = true;
-    game::battle::LoseSequence(lv());
-  }
+  void lose() { loseRound(); }
   std::string column(const char* name) { return *app->dbarea->select(game::DbArea::kSelect).at(0).at(name); }
   // As the level does when it is shown: the save row's besttime becomes `bestTime` and its text.
   void readBest() {
