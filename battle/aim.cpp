@@ -109,7 +109,7 @@ void StepSideMarker(Level& lv, const Obj& marker, double dy, double targetDx, do
     SetShotTarget(lv, marker->x + targetDx, marker->y + targetDy);
   }
   ApplyPoseRule(lv, rule, marker->y - cy);
-  lv.lastKnobX = x;
+  lv.aim.lastKnobX = x;
 }
 
 void StepTopMarker(Level& lv, double dx, double x) {
@@ -119,7 +119,7 @@ void StepTopMarker(Level& lv, double dx, double x) {
   const bool outOfRange = dx < 0 ? m->x < cx - 160 : (m->x > cx + 160 || m->x < cx - 160);
   if (outOfRange) m->alpha = 0;
   ApplyPoseRule(lv, kTopRule, m->x - cx);
-  lv.lastKnobX = x;
+  lv.aim.lastKnobX = x;
 }
 
 bool InLeftZone(const Level& lv, double x) { return Within(x, lv.R - 174, lv.R - 144); }
@@ -145,7 +145,7 @@ void EnterRightZone(Level& lv) {
 void LeftZoneRising(Level& lv, double x) {
   if (!InLeftZone(lv, x)) return;
   EnterLeftZone(lv);
-  if (LatchSteps(x, lv.lastKnobX, lv.leftZoneLatch, true, +1))
+  if (LatchSteps(x, lv.aim.lastKnobX, lv.aim.leftZoneLatch, true, +1))
     StepSideMarker(lv, lv.leftAimMarker, -kStep, -150, -50, kLeftRule, x);
 }
 
@@ -158,20 +158,20 @@ void LeftEnd(Level& lv, double x) {
 void LeftZoneFalling(Level& lv, double x) {
   if (!InLeftZone(lv, x)) return;
   EnterLeftZone(lv);
-  if (LatchSteps(x, lv.lastKnobX, lv.leftZoneLatch, false, -1))
+  if (LatchSteps(x, lv.aim.lastKnobX, lv.aim.leftZoneLatch, false, -1))
     StepSideMarker(lv, lv.leftAimMarker, +kStep, -150, -50, kLeftRule, x);
 }
 
 void TopZoneLeftward(Level& lv, double x) {
   if (!InTopZone(lv, x)) return;
   EnterTopZone(lv);
-  if (LatchSteps(x, lv.lastKnobX, lv.topZoneLatch, true, -1)) StepTopMarker(lv, -kStep, x);
+  if (LatchSteps(x, lv.aim.lastKnobX, lv.aim.topZoneLatch, true, -1)) StepTopMarker(lv, -kStep, x);
 }
 
 void TopZoneRightward(Level& lv, double x) {
   if (!InTopZone(lv, x)) return;
   EnterTopZone(lv);
-  if (LatchSteps(x, lv.lastKnobX, lv.topZoneLatch, false, +1)) StepTopMarker(lv, +kStep, x);
+  if (LatchSteps(x, lv.aim.lastKnobX, lv.aim.topZoneLatch, false, +1)) StepTopMarker(lv, +kStep, x);
 }
 
 void HideTopBeyondLeft(Level& lv, double x) {
@@ -201,14 +201,14 @@ void RightEnd(Level& lv, double x) {
 void RightZoneFalling(Level& lv, double x) {
   if (!InRightZone(lv, x)) return;
   EnterRightZone(lv);
-  if (LatchSteps(x, lv.lastKnobX, lv.rightZoneLatch, true, +1))
+  if (LatchSteps(x, lv.aim.lastKnobX, lv.aim.rightZoneLatch, true, +1))
     StepSideMarker(lv, lv.rightAimMarker, +kStep, 150, -100, kRightRule, x);
 }
 
 void RightZoneRising(Level& lv, double x) {
   if (!InRightZone(lv, x)) return;
   EnterRightZone(lv);
-  if (LatchSteps(x, lv.lastKnobX, lv.rightZoneLatch, false, -1))
+  if (LatchSteps(x, lv.aim.lastKnobX, lv.aim.rightZoneLatch, false, -1))
     StepSideMarker(lv, lv.rightAimMarker, -kStep, 150, -100, kRightRule, x);
 }
 
@@ -234,7 +234,7 @@ void KnobGrabbed(Level& lv, const eng::TouchEvent& e) {
   lv.firing = false;
   lv.aimKnob->toFront();
   lv.engine.input.setFocus(lv.aimKnob.get(), e.id);
-  lv.grabOffset = e.x - lv.aimKnob->x;
+  lv.aim.grabOffset = e.x - lv.aimKnob->x;
 }
 
 // Every check runs on every move, in this order; later ones overwrite
@@ -245,7 +245,7 @@ void KnobMoved(Level& lv, const eng::TouchEvent& e) {
   StopGunLoop(lv);
   if (lv.variant) lv.variant->aimMovedAfterGunLoop(lv);
   lv.firing = false;
-  const double x = std::clamp(e.x - lv.grabOffset, lv.knobMinX, lv.knobMaxX);
+  const double x = std::clamp(e.x - lv.aim.grabOffset, lv.aim.knobMinX, lv.aim.knobMaxX);
   lv.aimKnob->x = x;
   if (Within(lv.topAimMarker->x, cx - 165, cx + 165)) lv.muzzleFlash->y = cy + 99;
   LeftZoneRising(lv, x);

@@ -2,6 +2,7 @@
 
 #include "battle/level.h"
 #include "battle/round_end.h"
+#include "battle/timer_keys.h"
 
 namespace game::battle {
 
@@ -63,22 +64,22 @@ void StartFlight(Level& lv, int k) {
     const Obj& c = lv.bombCarriers[k];
     c->y = lv.T - 50;
     if (!f.straight) c->x = RestX(lv, k);
-    lv.carrierPhase = lv.carrierPhase % 4 + 1;
+    lv.carriers.carrierPhase = lv.carriers.carrierPhase % 4 + 1;
   }));
-  lv.levelTimers.set(slot + 2, lv.after(10000, [&lv] { lv.bombArmed = true; }));
+  lv.levelTimers.set(slot + 2, lv.after(10000, [&lv] { lv.carriers.bombArmed = true; }));
 }
 
-bool Hits(Level& lv, int k) {
+bool BombStrikes(Level& lv, int k) {
   const Flight& f = kFlights[k];
   const Obj& c = lv.bombCarriers[k];
-  return lv.bombArmed && lv.gunmanHead && lv.gunmanHead->x == cx + f.headDx && c->y >= cy + f.windowLow &&
+  return lv.carriers.bombArmed && lv.gunmanHead && lv.gunmanHead->x == cx + f.headDx && c->y >= cy + f.windowLow &&
          c->y <= cy + f.windowHigh;
 }
 
 // Carrier k's bomb goes off over the gunman.
 void BombHit(Level& lv, int k) {
   lv.play("BombSound");
-  lv.bombArmed = false;
+  lv.carriers.bombArmed = false;
   SetAlpha(lv.gunmanPoof, 0);
   LowerEnergy(lv, kBombDamage);
   lv.after(0, [&lv, k] {
@@ -121,19 +122,19 @@ void BuildBombBlast(Level& lv) {
   c.bombHitPose->alpha = 0;
 }
 
-void BombDownAction(Level& lv) {
+void CarrierCycle(Level& lv) {
   if (lv.paused || RoundEnded(lv)) return;
-  lv.levelTimers.set("bombacttim", lv.after(kCycle, [&lv] { BombDownAction(lv); }));
+  lv.levelTimers.set(timer_key::kCarrierCycle, lv.after(kCycle, [&lv] { CarrierCycle(lv); }));
   // All four are shown; alphas above 1 draw as fully opaque.
   for (int k = 1; k <= 4; ++k) lv.bombCarriers[k]->alpha = k;
-  StartFlight(lv, lv.carrierPhase);
+  StartFlight(lv, lv.carriers.carrierPhase);
 }
 
-void BombDownActionTwo(Level& lv) {
+void BombHitCheck(Level& lv) {
   if (lv.paused || RoundEnded(lv)) return;
-  lv.levelTimers.set("bombacttimtwo", lv.after(kCheckEvery, [&lv] { BombDownActionTwo(lv); }));
+  lv.levelTimers.set(timer_key::kBombHitCheck, lv.after(kCheckEvery, [&lv] { BombHitCheck(lv); }));
   for (int k = 1; k <= 4; ++k) {
-    if (Hits(lv, k)) BombHit(lv, k);
+    if (BombStrikes(lv, k)) BombHit(lv, k);
   }
 }
 

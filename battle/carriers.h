@@ -7,11 +7,13 @@ class Level;
 
 struct Carriers {
   eng::Obj bombBlast, bombHitPose;
+  bool bombArmed = true;
+  int carrierPhase = 1;
 };
 
-void BuildBombBlast(Level& level);     // bombBlast and bombHitPose, when the level is fully shown
-void BombDownAction(Level& level);     // the carrier cycle
-void BombDownActionTwo(Level& level);  // the bomb hit check
-void RemoveBombBlast(Level& level);    // at hide
+void BuildBombBlast(Level& level);   // bombBlast and bombHitPose, when the level is fully shown
+void CarrierCycle(Level& level);     // the carrier cycle
+void BombHitCheck(Level& level);     // the bomb hit check
+void RemoveBombBlast(Level& level);  // at hide
 
 }  // namespace game::battle

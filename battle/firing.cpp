@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "battle/level.h"
+#include "battle/timer_keys.h"
 
 namespace game::battle {
 
@@ -21,8 +22,8 @@ struct ShotLeg {
   const char* back;
 };
 const ShotLeg kLegs[] = {
-    {&Level::rightBullet, &Level::rightBulletFlying, "ShotingtimrsOne", "Shotingtimrstwo"},
-    {&Level::BulletLeftTwo, &Level::leftBulletFlying, "ShotingtimrsTwonty", "ShotingtimrsTwntyOne"},
+    {&Level::rightBullet, &Level::rightBulletFlying, timer_key::kRightShotOut, timer_key::kRightShotBack},
+    {&Level::leftBullet, &Level::leftBulletFlying, timer_key::kLeftShotOut, timer_key::kLeftShotBack},
 };
 const ShotLeg& LegOf(int bulletSide) { return kLegs[bulletSide == 2 ? 1 : 0]; }
 
@@ -61,7 +62,7 @@ const TracerPath kTracerPaths[] = {
 void GunLoop(Level& lv) {
   StopGunLoop(lv);
   lv.play("Shooting");
-  lv.levelTimers.set("gunlooptimer", lv.after(100, [&lv] { GunLoop(lv); }));
+  lv.levelTimers.set(timer_key::kGunLoop, lv.after(100, [&lv] { GunLoop(lv); }));
 }
 
 void Recoil(Level& lv, int facing) {
@@ -77,11 +78,11 @@ void FlashBlink(Level& lv) {
 
 void TracerFlight(Level& lv, int aimPose) {
   const TracerPath path = kTracerPaths[aimPose];
-  lv.levelTimers.set("FireShootOne", lv.after(10, [&lv, path] {
+  lv.levelTimers.set(timer_key::kTracerFlight, lv.after(10, [&lv, path] {
     lv.tween(lv.tracer[1],
              {.time = 50, .x = lv.shotTargetX + path.outDx, .y = lv.shotTargetY + path.outDy, .alpha = 1});
   }));
-  lv.levelTimers.set("FireShootOne", lv.after(60, [&lv, path] {
+  lv.levelTimers.set(timer_key::kTracerFlight, lv.after(60, [&lv, path] {
     lv.tween(lv.tracer[1], {.time = 50, .x = cx, .y = cy + path.backDy, .alpha = 0});
   }));
 }
@@ -182,7 +183,7 @@ void ResumeShotTimers(Level& lv) {
 }
 
 void StopGunLoop(Level& lv) {
-  if (lv.levelTimers.has("gunlooptimer")) lv.levelTimers.cancel("gunlooptimer");
+  if (lv.levelTimers.has(timer_key::kGunLoop)) lv.levelTimers.cancel(timer_key::kGunLoop);
 }
 
 }  // namespace game::battle

@@ -7,6 +7,7 @@
 #include "battle/level.h"
 #include "battle/monsters.h"
 #include "battle/round_end.h"
+#include "battle/timer_keys.h"
 
 namespace game::battle {
 
@@ -40,17 +41,17 @@ constexpr Marker kLeftBulletMarkers[] = {
 struct Stream {
   List<Obj> Level::*monsters;
   int Level::*count;
-  int Level::*lastKilled;
+  int Hits::*lastKilled;
   int diamonds;
   const Marker* markers;
   eng::Ms parkDelay;
   void (*park)(Level&, const Obj&);
 };
 const Stream kLeftStream{
-    &Level::leftMonsters, &Level::leftMonsterCount, &Level::lastKilledLeft, 10, kRightBulletMarkers, 100,
+    &Level::leftMonsters, &Level::leftMonsterCount, &Hits::lastKilledLeft, 10, kRightBulletMarkers, 100,
     ParkKilledLeft};
 const Stream kRightStream{
-    &Level::rightMonsters, &Level::rightMonsterCount, &Level::lastKilledRight, 15, kLeftBulletMarkers, 110,
+    &Level::rightMonsters, &Level::rightMonsterCount, &Hits::lastKilledRight, 15, kLeftBulletMarkers, 110,
     ParkKilledRight};
 
 // The index at which `body` is held in a monster list, or 0. A monster's
@@ -77,13 +78,14 @@ void EndPath(Level& lv, End end) {
   (end == End::Lose ? lv.loseRequested : lv.winRequested) = true;
   if (end == End::Win) lv.energyTicks = 0;  // as the energy tick's own win does
   lv.fireEnabled = false;
-  if (lv.levelTimers.has("MaintimeLineCounterDown")) lv.levelTimers.cancel("MaintimeLineCounterDown");
+  if (lv.levelTimers.has(timer_key::kClockTick)) lv.levelTimers.cancel(timer_key::kClockTick);
   if (end == End::Lose) {
     LoseSequence(lv);
   } else {
     WinSequence(lv);
   }
-  for (const char* key : {"GameTimerMains", "bombacttimtwo", "bombacttim", "PowerPlayActiveCountDown"}) {
+  for (const char* key :
+       {timer_key::kTimelineTick, timer_key::kBombHitCheck, timer_key::kCarrierCycle, timer_key::kEnergyTick}) {
     if (lv.levelTimers.has(key)) lv.levelTimers.cancel(key);
   }
   ParkAllMonsters(lv);
@@ -122,7 +124,7 @@ void KillEffect(Level& lv, const Obj& marker) {
 
 void Kill(Level& lv, const Stream& s, int index) {
   const Obj monster = (lv.*s.monsters)[index];
-  lv.*s.lastKilled = index;
+  lv.hits.*s.lastKilled = index;
   monster->alpha = 0;
   GrowKillBar(lv);
   // The Tour's quieter round pays 10 for every kill, whichever bullet made it.
@@ -142,9 +144,9 @@ void Kill(Level& lv, const Stream& s, int index) {
 }
 
 // A wall body of one side makes a monster of the other side's stream hop.
-void WallContact(Level& lv, const Stream& s, int index, void (*hop)(Level&, const Obj&), int Level::*lastContact) {
+void WallContact(Level& lv, const Stream& s, int index, void (*hop)(Level&, const Obj&), int Hits::*lastContact) {
   const Obj monster = (lv.*s.monsters)[index];
-  lv.*lastContact = index;
+  lv.hits.*lastContact = index;
   lv.after(100, [&lv, hop, monster] { hop(lv, monster); });
 }
 
@@ -155,13 +157,13 @@ int Held(Level& lv, const Stream& s, const eng::DisplayObject* body) {
 }  // namespace
 
 void CollisionHandler(Level& lv, const eng::CollisionEvent& event) {
-  if (lv.contactProbe) lv.contactProbe(event);
+  if (lv.hits.contactProbe) lv.hits.contactProbe(event);
   if (event.phase != eng::ContactPhase::Began || !event.self) return;
   const std::string& tag = event.self->tag;
   if (tag == "BulletLeftColid") {
     if (!lv.rightBulletFlying) return;  // a bullet at rest in the tunnel mouth kills nothing
     if (const int i = Held(lv, kLeftStream, event.other)) {
-      ++lv.killCount;
+      ++lv.hits.killCount;
       Kill(lv, kLeftStream, i);
     }
   } else if (tag == "BulletLeftColidTwo") {
@@ -169,11 +171,11 @@ void CollisionHandler(Level& lv, const eng::CollisionEvent& event) {
     if (const int i = Held(lv, kRightStream, event.other)) Kill(lv, kRightStream, i);
   } else if (tag == "WallTwoColi") {
     if (const int i = Held(lv, kLeftStream, event.other)) {
-      WallContact(lv, kLeftStream, i, WallHopLeft, &Level::lastWallContactLeft);
+      WallContact(lv, kLeftStream, i, WallHopLeft, &Hits::lastWallContactLeft);
     }
   } else if (tag == "WallOneColi") {
     if (const int i = Held(lv, kRightStream, event.other)) {
-      WallContact(lv, kRightStream, i, WallHopRight, &Level::lastWallContactRight);
+      WallContact(lv, kRightStream, i, WallHopRight, &Hits::lastWallContactRight);
     }
   }
 }

@@ -7,6 +7,7 @@
 #include "battle/level.h"
 #include "battle/monsters.h"
 #include "battle/round_end.h"
+#include "battle/timer_keys.h"
 
 namespace game::battle {
 
@@ -47,9 +48,9 @@ void EnergyOut(Level& lv) {
   if (RoundEnded(lv)) return;
   lv.spawning = false;
   lv.loseRequested = true;
-  if (lv.levelTimers.has("MaintimeLineCounterDown")) lv.levelTimers.cancel("MaintimeLineCounterDown");
+  if (lv.levelTimers.has(timer_key::kClockTick)) lv.levelTimers.cancel(timer_key::kClockTick);
   LoseSequence(lv);
-  lv.levelTimers.cancel("PowerPlayActiveCountDown");
+  lv.levelTimers.cancel(timer_key::kEnergyTick);
   ParkAllMonsters(lv);
 }
 
@@ -58,9 +59,9 @@ void TargetReached(Level& lv) {
   lv.spawning = false;
   lv.winRequested = true;
   lv.energyTicks = 0;
-  if (lv.levelTimers.has("MaintimeLineCounterDown")) lv.levelTimers.cancel("MaintimeLineCounterDown");
+  if (lv.levelTimers.has(timer_key::kClockTick)) lv.levelTimers.cancel(timer_key::kClockTick);
   WinSequence(lv);
-  lv.levelTimers.cancel("PowerPlayActiveCountDown");
+  lv.levelTimers.cancel(timer_key::kEnergyTick);
   ParkAllMonsters(lv);
 }
 

@@ -5,6 +5,7 @@
 #include "battle/pause.h"
 #include "battle/scenery.h"
 #include "battle/stage.h"
+#include "battle/timer_keys.h"
 #include "engine/log.h"
 
 namespace game::battle {
@@ -24,9 +25,9 @@ Level::Level(eng::Scene& scene, App& app, const Profile& profile, StartSwitches 
       L(engine.stage.L),
       T(engine.stage.T),
       R(engine.stage.R),
-      B(engine.stage.B),
-      knobMinX(R - 174),
-      knobMaxX(R - 50) {
+      B(engine.stage.B) {
+  aim.knobMinX = R - 174;
+  aim.knobMaxX = R - 50;
   if (starts.ambience) app.sfx();
   keyListener_ = engine.input.addKeyListener([this](const eng::KeyEvent& e) { return BackKeyHandler(*this, e); });
 }
@@ -43,11 +44,12 @@ void Level::create() {
   BuildStage(*this);
   BuildShotsAndGunman(*this);
   BuildControlsAndLedges(*this);
-  if (starts.roundStart) levelTimers.set(25, after(4000, [this] { roundStart(); }));
+  if (starts.roundStart) levelTimers.set(timer_key::kRoundStartSlot, after(4000, [this] { roundStart(); }));
   BuildCarriers(*this);
   BuildEffects(*this);
   BuildPlayLayers(*this);
-  if (starts.carriers) levelTimers.set(24, after(22000, [this] { BombDownAction(*this); }));
+  if (starts.carriers)
+    levelTimers.set(timer_key::kCarrierCycleStartSlot, after(22000, [this] { CarrierCycle(*this); }));
   BuildStageLayers(*this);
   if (variant) variant->created(*this);
 }
@@ -55,21 +57,21 @@ void Level::create() {
 // 4000 ms after create: the monsters come and the timeline starts.
 void Level::roundStart() {
   SlidingBlocksLoop(*this);
-  EnamyLeftSide(*this);
-  EnamyRightSide(*this);
+  RunLeftSpawner(*this);
+  RunRightSpawner(*this);
   MonsterCrossing(*this);
-  levelTimers.set("TimerOne", every(1000, [this] {
+  levelTimers.set(timer_key::kRoundTick, every(1000, [this] {
                     ++tickCounter;
                     eng::log("tick " + std::to_string(tickCounter));
                   }));
   FallenCleanupLeft(*this);
   FallenCleanupRight(*this);
-  levelTimers.set("GameTimerMains", every(1000, [this] { BattleTimelineTick(*this); }));
+  levelTimers.set(timer_key::kTimelineTick, every(1000, [this] { BattleTimelineTick(*this); }));
 }
 
 void Level::footstepsLoop() {
   footstepsChannel = play("Monsterfoots");
-  levelTimers.set("monsterftloop", after(10000, [this] { footstepsLoop(); }));
+  levelTimers.set(timer_key::kFootsteps, after(10000, [this] { footstepsLoop(); }));
 }
 
 void Level::startAmbience() {
@@ -88,8 +90,8 @@ void Level::readSaveRow() {
       auto it = row.find(column);
       return it == row.end() ? std::nullopt : it->second;
     };
-    lastTime = get("newtime");
-    bestTime = get("besttime");
+    result.lastTime = get("newtime");
+    result.bestTime = get("besttime");
   }
 }
 
@@ -110,18 +112,19 @@ void Level::show(eng::Phase phase) {
   readSaveRow();
   ShowBestTime(*this);
   if (starts.energyAndClock) {
-    levelTimers.set("PowerPlayActiveCountDown", every(1000, [this] { EnergyTick(*this); }));
-    levelTimers.set("MaintimeLineCounterDown", every(1000, [this] { ClockTick(*this); }));
+    levelTimers.set(timer_key::kEnergyTick, every(1000, [this] { EnergyTick(*this); }));
+    levelTimers.set(timer_key::kClockTick, every(1000, [this] { ClockTick(*this); }));
   }
   TreesMoonDrift(*this);
   CloudDrift(*this);
-  if (starts.carriers) levelTimers.set(23, after(22000, [this] { BombDownActionTwo(*this); }));
+  if (starts.carriers)
+    levelTimers.set(timer_key::kBombHitCheckStartSlot, after(22000, [this] { BombHitCheck(*this); }));
   engine.physics.start();
   if (variant) variant->shown(*this);
 }
 
 void Level::hide(eng::Phase) {
-  keyHandlerActive = false;
+  pause.keyHandlerActive = false;
   engine.physics.stop();
   paused = true;
   spawning = false;
@@ -145,29 +148,29 @@ void Level::removeStage() {
                           &rightTree,
                           &moon,
                           &tunnel,
-                          &Wall,
-                          &leftRubble,
-                          &rightWall,
-                          &rightRubble,
-                          &Wall3rdpOne,
-                          &Wall3rdpTwo,
-                          &Wall3rdpTree,
-                          &Wall3rdpFour,
-                          &Wall3rdpFive,
-                          &leftWallStub,
-                          &leftWallPost,
-                          &RIghtWall3rdpOne,
-                          &RightWall3rdpTwo,
-                          &RightWall3rdpTree,
-                          &RightWall3rdpFour,
-                          &RightWall3rdpFive,
-                          &rightWallStub,
-                          &rightWallPost,
+                          &leftWall.wall,
+                          &leftWall.rubble,
+                          &rightWall.wall,
+                          &rightWall.rubble,
+                          &leftWall.fragments[1],
+                          &leftWall.fragments[2],
+                          &leftWall.fragments[3],
+                          &leftWall.fragments[4],
+                          &leftWall.fragments[5],
+                          &leftWall.stub,
+                          &leftWall.post,
+                          &rightWall.fragments[1],
+                          &rightWall.fragments[2],
+                          &rightWall.fragments[3],
+                          &rightWall.fragments[4],
+                          &rightWall.fragments[5],
+                          &rightWall.stub,
+                          &rightWall.post,
                           &pitFloor,
                           &rightSlidingBlock,
                           &leftSlidingBlock,
                           &rightBullet,
-                          &BulletLeftTwo,
+                          &leftBullet,
                           &muzzleFlash,
                           &gunmanBody,
                           &gunmanHead,
@@ -206,10 +209,10 @@ void Level::removeMonsters() {
 
 void Level::destroy() {
   for (const char* key :
-       {"bombacttim", "TimerOne", "GameTimerMains", "PowerPlayActiveCountDown", "MaintimeLineCounterDown",
-        "backmovetimerssetone", "backmovetimerssetwo", "backmovetimerssetree", "backmovetimerssetfour",
-        "backmovetimersseFive", "backmovetimerssetSix", "FireShootOne", "ShotingtimrsOne", "Shotingtimrstwo",
-        "ShotingtimrsTwonty", "ShotingtimrsTwntyOne"}) {
+       {timer_key::kCarrierCycle, timer_key::kRoundTick, timer_key::kTimelineTick, timer_key::kEnergyTick,
+        timer_key::kClockTick, timer_key::kTreesOut, timer_key::kTreesBack, timer_key::kMoonOut, timer_key::kMoonBack,
+        timer_key::kCloudsOut, timer_key::kCloudsBack, timer_key::kTracerFlight, timer_key::kRightShotOut,
+        timer_key::kRightShotBack, timer_key::kLeftShotOut, timer_key::kLeftShotBack}) {
     levelTimers.cancel(key);
   }
   levelTimers.cancelSlots(1, 25);
@@ -218,7 +221,7 @@ void Level::destroy() {
   RemoveStoryPanels(*this);
   removeMonsters();
   engine.audio->stop(pantingChannel);
-  levelTimers.cancel("monsterftloop");
+  levelTimers.cancel(timer_key::kFootsteps);
   engine.audio->stop(footstepsChannel);
   engine.audio->stop(musicChannel);
   if (variant) variant->destroyed(*this);
@@ -229,9 +232,9 @@ void Level::destroy() {
 // last accepted place move with the right edge.
 void Level::resized() {
   const double shift = engine.stage.R - R;
-  knobMinX += shift;
-  knobMaxX += shift;
-  if (lastKnobX != 0) lastKnobX += shift;
+  aim.knobMinX += shift;
+  aim.knobMaxX += shift;
+  if (aim.lastKnobX != 0) aim.lastKnobX += shift;
   L = engine.stage.L;
   T = engine.stage.T;
   R = engine.stage.R;
@@ -243,49 +246,49 @@ void Level::publish(eng::StateDump& out) const {
   out.set("paused", paused);
   out.set("firing", firing);
   out.set("fireEnabled", fireEnabled);
-  out.set("bombArmed", bombArmed);
+  out.set("bombArmed", carriers.bombArmed);
   out.set("diamondDecay", diamondDecay);
   out.set("winRequested", winRequested);
   out.set("winPending", winPending);
   out.set("loseRequested", loseRequested);
   out.set("losePending", losePending);
-  out.set("leavingScene", leavingScene);
-  out.set("backKeyArmed", backKeyArmed);
-  out.set("quitPromptShown", quitPromptShown);
-  out.set("keyHandlerActive", keyHandlerActive);
-  out.set("gameSecond", gameSecond);
+  out.set("leavingScene", pause.leavingScene);
+  out.set("backKeyArmed", pause.backKeyArmed);
+  out.set("quitPromptShown", pause.quitPromptShown);
+  out.set("keyHandlerActive", pause.keyHandlerActive);
+  out.set("gameSecond", timeline.gameSecond);
   out.set("clockSeconds", clockSeconds);
   out.set("energyTicks", energyTicks);
   out.set("tickCounter", tickCounter);
-  out.set("carrierPhase", carrierPhase);
+  out.set("carrierPhase", carriers.carrierPhase);
   out.set("spawnInterval", spawnInterval);
-  out.set("platformSlideTime", platformSlideTime);
-  out.set("rightBlockReach", rightBlockReach);
-  out.set("leftBlockReach", leftBlockReach);
-  out.set("firstBlastSide", firstBlastSide);
+  out.set("platformSlideTime", timeline.platformSlideTime);
+  out.set("rightBlockReach", timeline.rightBlockReach);
+  out.set("leftBlockReach", timeline.leftBlockReach);
+  out.set("firstBlastSide", timeline.firstBlastSide);
   out.set("aimPose", aimPose);
   out.set("facing", facing);
   out.set("bulletSide", bulletSide);
   out.set("shotTargetX", shotTargetX);
   out.set("shotTargetY", shotTargetY);
-  out.set("knobMinX", knobMinX);
-  out.set("knobMaxX", knobMaxX);
+  out.set("knobMinX", aim.knobMinX);
+  out.set("knobMaxX", aim.knobMaxX);
   out.set("leftMonsterCount", leftMonsterCount);
   out.set("rightMonsterCount", rightMonsterCount);
-  out.set("leftLane", leftLane);
-  out.set("PointIdRight", PointIdRight);
-  out.set("killCount", killCount);
-  out.set("lastWallContactLeft", lastWallContactLeft);
-  out.set("lastWallContactRight", lastWallContactRight);
-  out.set("lastKilledLeft", lastKilledLeft);
-  out.set("lastKilledRight", lastKilledRight);
-  out.set("lastKnobX", lastKnobX);
-  out.set("leftZoneLatch", leftZoneLatch);
-  out.set("topZoneLatch", topZoneLatch);
-  out.set("rightZoneLatch", rightZoneLatch);
-  out.raw("bestTime", bestTime ? eng::StateDump::quote(*bestTime) : "0");
-  out.raw("lastTime", lastTime ? eng::StateDump::quote(*lastTime) : "0");
-  out.set("finalTime", finalTime);
+  out.set("leftLane", monsters.leftLane);
+  out.set("PointIdRight", monsters.rightLane);
+  out.set("killCount", hits.killCount);
+  out.set("lastWallContactLeft", hits.lastWallContactLeft);
+  out.set("lastWallContactRight", hits.lastWallContactRight);
+  out.set("lastKilledLeft", hits.lastKilledLeft);
+  out.set("lastKilledRight", hits.lastKilledRight);
+  out.set("lastKnobX", aim.lastKnobX);
+  out.set("leftZoneLatch", aim.leftZoneLatch);
+  out.set("topZoneLatch", aim.topZoneLatch);
+  out.set("rightZoneLatch", aim.rightZoneLatch);
+  out.raw("bestTime", result.bestTime ? eng::StateDump::quote(*result.bestTime) : "0");
+  out.raw("lastTime", result.lastTime ? eng::StateDump::quote(*result.lastTime) : "0");
+  out.set("finalTime", result.finalTime);
   PublishHud(*this, out);
 }
 

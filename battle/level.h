@@ -7,14 +7,18 @@
 #include <vector>
 
 #include "app/app.h"
+#include "battle/aim.h"
 #include "battle/carriers.h"
+#include "battle/hits.h"
 #include "battle/hud.h"
 #include "battle/layers.h"
 #include "battle/level_list.h"
 #include "battle/level_timers.h"
+#include "battle/monsters.h"
 #include "battle/pause.h"
 #include "battle/profile.h"
 #include "battle/round_end.h"
+#include "battle/stage.h"
 #include "battle/timeline.h"
 #include "battle/variant.h"
 #include "engine/engine.h"
@@ -53,48 +57,24 @@ public:
   // Flags.
   bool spawning = true;
   bool paused = false;
-  // A spawner chain has a link pending; the pause notes which ones it held,
-  // and what Continue and Close give back to `spawning`.
+  // A spawner chain has a link pending.
   bool leftSpawnerRunning = false, rightSpawnerRunning = false;
-  bool leftSpawnerHeld = false, rightSpawnerHeld = false, spawningBeforePause = false;
   bool firing = true;
   bool rightBulletFlying = false, leftBulletFlying = false;  // from its outward leg until back at rest
   bool fireEnabled = true;
-  bool bombArmed = true;
   bool diamondDecay = false;
   bool winRequested = false, winPending = true, loseRequested = false, losePending = true;
-  bool leavingScene = false;
-  bool backKeyArmed = true;
-  bool quitPromptShown = false;
-  bool keyHandlerActive = true;
 
   // Counters and values.
-  int gameSecond = 0;
   int clockSeconds = 0;
   int energyTicks = 0;
   int tickCounter = 0;
-  int carrierPhase = 1;
   int spawnInterval = 600;
-  int platformSlideTime = 1000;
-  double rightBlockReach = 180, leftBlockReach = 180;
-  int firstBlastSide = 0;
   int aimPose = 8;
   int facing = 1;
   int bulletSide = 1;
   double shotTargetX = cx + 160, shotTargetY = cy + 100;
-  double knobMinX, knobMaxX;
   int leftMonsterCount = 0, rightMonsterCount = 0;
-  int leftLane = 0;
-  int PointIdRight = 0;  // the lane of the latest right spawn
-  int killCount = 0;
-  int lastWallContactLeft = 0, lastWallContactRight = 0, lastKilledLeft = 0, lastKilledRight = 0;
-  std::optional<std::string> bestTime, lastTime;  // as read from the save row
-  std::string finalTime;
-
-  // The aim handler's own latches.
-  double lastKnobX = 0;
-  bool leftZoneLatch = true, topZoneLatch = true, rightZoneLatch = true;
-  double grabOffset = 0;
 
   // Sound channels.
   eng::Channel musicChannel, pantingChannel, footstepsChannel;
@@ -102,14 +82,12 @@ public:
   // Scenery.
   eng::Obj backdrop, clouds, buildings, trees, leftTree, rightTree, moon;
   // Tunnel, walls and fragments.
-  eng::Obj tunnel, Wall, leftRubble, rightWall, rightRubble;
-  eng::Obj Wall3rdpOne, Wall3rdpTwo, Wall3rdpTree, Wall3rdpFour, Wall3rdpFive, leftWallStub, leftWallPost;
-  eng::Obj RIghtWall3rdpOne, RightWall3rdpTwo, RightWall3rdpTree, RightWall3rdpFour, RightWall3rdpFive, rightWallStub,
-      rightWallPost;
+  eng::Obj tunnel;
+  WallSide leftWall, rightWall;
   eng::Obj pitFloor, rightSlidingBlock, leftSlidingBlock;
   List<eng::Obj> floatingSteps;
   // Bullets, gunman and controls.
-  eng::Obj rightBullet, BulletLeftTwo, muzzleFlash;
+  eng::Obj rightBullet, leftBullet, muzzleFlash;
   List<eng::Obj> tracer;
   eng::Obj gunmanBody, gunmanHead, gunmanGun, gunmanPoof;
   eng::Obj aimTrack, aimKnob, fireButton;
@@ -120,8 +98,12 @@ public:
   eng::Obj introBackdrop;
   eng::Obj hitSpark, diamondPop, groundBlast;
 
-  // The objects built when the level is fully shown, by the part that owns them.
-  // An object of a part that is not built (yet) is null.
+  // The state of each part that only it uses, and the objects built when the
+  // level is fully shown, by the part that owns them. An object of a part that
+  // is not built (yet) is null.
+  Aim aim;
+  Monsters monsters;
+  Hits hits;
   Carriers carriers;
   Hud hud;
   RoundEnd result;
@@ -130,7 +112,6 @@ public:
   Layers layers;
 
   // Monsters, by spawn number; an entry is emptied when its monster is removed.
-  List<eng::TimerId> leftRemovals, rightRemovals;  // the pending removal of each fallen monster, by spawn number
   List<eng::Obj> leftMonsters, rightMonsters;
 
   // Timers and tweens of the level, owned by its scene.
@@ -138,9 +119,6 @@ public:
   eng::TimerId every(eng::Ms period, std::function<void()> fn) { return scene.every(period, std::move(fn)); }
   eng::TweenId tween(const eng::Obj& target, eng::TweenTo to) { return scene.tween(target, std::move(to)); }
   eng::Channel play(const char* key, bool loop = false);
-
-  // A contact seen by the kill handler, for tests that watch the physics.
-  std::function<void(const eng::CollisionEvent&)> contactProbe;
 
 private:
   void roundStart();

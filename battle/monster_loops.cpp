@@ -93,12 +93,12 @@ void MonsterCrossing(Level& lv) {
 }
 
 void FallenCleanupLeft(Level& lv) {
-  cleanup(lv, lv.leftMonsters, lv.leftMonsterCount, lv.leftRemovals, 7000);
+  cleanup(lv, lv.leftMonsters, lv.leftMonsterCount, lv.monsters.leftRemovals, 7000);
   lv.after(kLoopPeriod, [&lv] { FallenCleanupLeft(lv); });
 }
 
 void FallenCleanupRight(Level& lv) {
-  cleanup(lv, lv.rightMonsters, lv.rightMonsterCount, lv.rightRemovals, 7200);
+  cleanup(lv, lv.rightMonsters, lv.rightMonsterCount, lv.monsters.rightRemovals, 7200);
   lv.after(kLoopPeriod, [&lv] { FallenCleanupRight(lv); });
 }
 

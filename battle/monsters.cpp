@@ -74,26 +74,26 @@ Obj makeMonster(Level& lv, const Stream& s, int n, double y) {
 void reseed(Level& lv) { lv.engine.random.seed(std::uint64_t(lv.engine.wallClock.seconds())); }
 
 // A left spawn draws its lane right after reseeding with the current second.
-void spawnLeft(Level& lv) {
+void spawnLeftMonster(Level& lv) {
   const int n = ++lv.leftMonsterCount;
   reseed(lv);
-  lv.leftLane = lv.engine.random.draw(1, 4);
-  const Lane& l = lane(lv.leftLane);
+  lv.monsters.leftLane = lv.engine.random.draw(1, 4);
+  const Lane& l = lane(lv.monsters.leftLane);
   const Obj m = makeMonster(lv, kLeftStream, n, l.startY);
   lv.leftMonsters[n] = m;
-  lv.tween(m, {.time = 800, .delay = 200, .x = l.leftTargetX, .alpha = 1, .onComplete = [&lv] { EnamyLeftSide(lv); }});
+  lv.tween(m, {.time = 800, .delay = 200, .x = l.leftTargetX, .alpha = 1, .onComplete = [&lv] { RunLeftSpawner(lv); }});
 }
 
 // A right spawn draws from the generator as it is and reseeds it 200 ms later.
-void spawnRight(Level& lv) {
+void spawnRightMonster(Level& lv) {
   const int n = ++lv.rightMonsterCount;
   lv.after(200, [&lv] { reseed(lv); });
-  lv.PointIdRight = lv.engine.random.draw(1, 4);
-  const Lane& l = lane(lv.PointIdRight);
+  lv.monsters.rightLane = lv.engine.random.draw(1, 4);
+  const Lane& l = lane(lv.monsters.rightLane);
   const Obj m = makeMonster(lv, kRightStream, n, l.startY);
   lv.rightMonsters[n] = m;
   lv.tween(m,
-           {.time = 700, .delay = 100, .x = l.rightTargetX, .alpha = 1, .onComplete = [&lv] { EnamyRightSide(lv); }});
+           {.time = 700, .delay = 100, .x = l.rightTargetX, .alpha = 1, .onComplete = [&lv] { RunRightSpawner(lv); }});
 }
 
 }  // namespace
@@ -101,16 +101,16 @@ void spawnRight(Level& lv) {
 // The flag is read only here: a spawn whose wait has begun still happens.
 // Each side's chain says whether it has a link pending, so that a resume
 // starts one only where the pause ended it.
-void EnamyLeftSide(Level& lv) {
+void RunLeftSpawner(Level& lv) {
   lv.leftSpawnerRunning = lv.spawning;
   if (!lv.spawning) return;
-  lv.after(lv.spawnInterval, [&lv] { spawnLeft(lv); });
+  lv.after(lv.spawnInterval, [&lv] { spawnLeftMonster(lv); });
 }
 
-void EnamyRightSide(Level& lv) {
+void RunRightSpawner(Level& lv) {
   lv.rightSpawnerRunning = lv.spawning;
   if (!lv.spawning) return;
-  lv.after(lv.spawnInterval, [&lv] { spawnRight(lv); });
+  lv.after(lv.spawnInterval, [&lv] { spawnRightMonster(lv); });
 }
 
 }  // namespace game::battle

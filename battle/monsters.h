@@ -1,9 +1,17 @@
 #pragma once
+#include "battle/level_list.h"
 #include "engine/display.h"
+#include "engine/timers.h"
 
 namespace game::battle {
 
 class Level;
+
+// The spawners' lanes and the cleanup loops' pending removals.
+struct Monsters {
+  int leftLane = 0, rightLane = 0;                 // the lanes of the latest spawns
+  List<eng::TimerId> leftRemovals, rightRemovals;  // the pending removal of each fallen monster, by spawn number
+};
 
 // The physics crowd every monster body belongs to.
 constexpr int kMonsterCrowd = 1;
@@ -11,8 +19,8 @@ constexpr int kMonsterCrowd = 1;
 // The two spawners: each spawns a monster on a random lane over its side's
 // ledges, walks it off toward the centre and, when the walk ends, calls
 // itself again while `spawning` holds.
-void EnamyLeftSide(Level& level);
-void EnamyRightSide(Level& level);
+void RunLeftSpawner(Level& level);
+void RunRightSpawner(Level& level);
 
 // The three loops that run every 50 ms from the round start: monsters on the
 // floor are carried across and turned round; fallen ones are removed.

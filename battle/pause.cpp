@@ -4,6 +4,7 @@
 #include "battle/level.h"
 #include "battle/monsters.h"
 #include "battle/round_end.h"
+#include "battle/timer_keys.h"
 #include "engine/edges.h"
 
 namespace game::battle {
@@ -16,9 +17,10 @@ constexpr double cx = Level::cx, cy = Level::cy;
 // What stands still while the round is paused: the one-second ticks, the
 // timeline, the carrier cycle and its bomb check, and the round's delayed
 // starts (the carriers' first flight and check, the round start at 4000 ms).
-const char* const kRoundTimers[] = {
-    "PowerPlayActiveCountDown", "MaintimeLineCounterDown", "GameTimerMains", "TimerOne", "bombacttim", "bombacttimtwo"};
-const int kRoundStartSlots[] = {23, 24, 25};
+const char* const kRoundTimers[] = {timer_key::kEnergyTick, timer_key::kClockTick,    timer_key::kTimelineTick,
+                                    timer_key::kRoundTick,  timer_key::kCarrierCycle, timer_key::kBombHitCheck};
+const int kRoundStartSlots[] = {timer_key::kBombHitCheckStartSlot, timer_key::kCarrierCycleStartSlot,
+                                timer_key::kRoundStartSlot};
 
 // A push button of the pause menu or the quit prompt. Offsets are from cx
 // and cy unless `x`, `y` are given as they are.
@@ -70,9 +72,9 @@ void ShowQuitPanel(Level& lv, double alpha) {
 void PauseRound(Level& lv) {
   if (lv.paused) return;
   lv.paused = true;
-  lv.spawningBeforePause = lv.spawning;
-  lv.leftSpawnerHeld = lv.leftSpawnerRunning;
-  lv.rightSpawnerHeld = lv.rightSpawnerRunning;
+  lv.pause.spawningBeforePause = lv.spawning;
+  lv.pause.leftSpawnerHeld = lv.leftSpawnerRunning;
+  lv.pause.rightSpawnerHeld = lv.rightSpawnerRunning;
   lv.spawning = false;
   for (const char* key : kRoundTimers) {
     if (lv.levelTimers.has(key)) lv.levelTimers.pause(key);
@@ -88,9 +90,9 @@ void PauseRound(Level& lv) {
 void ResumeRound(Level& lv) {
   if (!lv.paused) return;
   lv.paused = false;
-  lv.spawning = lv.spawningBeforePause;
-  if (lv.spawning && lv.leftSpawnerHeld && !lv.leftSpawnerRunning) EnamyLeftSide(lv);
-  if (lv.spawning && lv.rightSpawnerHeld && !lv.rightSpawnerRunning) EnamyRightSide(lv);
+  lv.spawning = lv.pause.spawningBeforePause;
+  if (lv.spawning && lv.pause.leftSpawnerHeld && !lv.leftSpawnerRunning) RunLeftSpawner(lv);
+  if (lv.spawning && lv.pause.rightSpawnerHeld && !lv.rightSpawnerRunning) RunRightSpawner(lv);
   for (const char* key : kRoundTimers) {
     if (lv.levelTimers.has(key)) lv.levelTimers.resume(key);
   }
@@ -102,8 +104,8 @@ void ResumeRound(Level& lv) {
 // Reload, menu and next buttons leave the level once at most. The route
 // purges the hidden scenes and waits 1000 ms (the Tour's reload only waits).
 void Leave(Level& lv, Way way) {
-  if (lv.leavingScene) return;
-  lv.leavingScene = true;
+  if (lv.pause.leavingScene) return;
+  lv.pause.leavingScene = true;
   if (lv.rules.levelPauseMenu) lv.play("ButtonTap");
   follow(lv.scene, way);
 }
@@ -136,15 +138,15 @@ void ResultReloadEvent(Level& lv) { Leave(lv, lv.rules.levelPauseMenu ? Way::Rel
 void ResultMenuEvent(Level& lv) { Leave(lv, Way::Menu); }
 
 void ShowQuitPrompt(Level& lv) {
-  lv.quitPromptShown = true;
+  lv.pause.quitPromptShown = true;
   ShowQuitPanel(lv, 1);
   SetAlpha(lv.pause.pauseButton, 0);
   PauseRound(lv);
 }
 
 void CloseButtonEvent(Level& lv) {
-  lv.backKeyArmed = true;
-  lv.quitPromptShown = false;
+  lv.pause.backKeyArmed = true;
+  lv.pause.quitPromptShown = false;
   ShowQuitPanel(lv, 0);
   // After a round end the prompt only closes: nothing of the round comes back.
   if (RoundEnded(lv)) return;
@@ -156,10 +158,10 @@ void CloseButtonEvent(Level& lv) {
 void DoneButtonEvent(Level& lv) { follow(lv.scene, Way::Quit); }
 
 bool BackKeyHandler(Level& lv, const eng::KeyEvent& event) {
-  if (!lv.keyHandlerActive) return false;
-  if (event.name == "back" && event.phase == eng::KeyPhase::Up && !lv.quitPromptShown && lv.backKeyArmed) {
+  if (!lv.pause.keyHandlerActive) return false;
+  if (event.name == "back" && event.phase == eng::KeyPhase::Up && !lv.pause.quitPromptShown && lv.pause.backKeyArmed) {
     ShowQuitPrompt(lv);
-    lv.backKeyArmed = false;
+    lv.pause.backKeyArmed = false;
   }
   return true;
 }

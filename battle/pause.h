@@ -12,6 +12,12 @@ class Level;
 struct PauseMenu {
   eng::Obj pauseButton, pauseMenuPanel, quitPanel;
   List<eng::Obj> pauseMenuButtons, quitPromptButtons;
+  // The spawner chains the pause held, and what Continue and Close give back to `spawning`.
+  bool leftSpawnerHeld = false, rightSpawnerHeld = false, spawningBeforePause = false;
+  bool leavingScene = false;
+  bool backKeyArmed = true;
+  bool quitPromptShown = false;
+  bool keyHandlerActive = true;
 };
 
 void BuildPauseObjects(Level& level);  // after the result objects

@@ -9,6 +9,7 @@
 #include "battle/monsters.h"
 #include "battle/panel_pop.h"
 #include "battle/pause.h"
+#include "battle/timer_keys.h"
 #include "engine/edges.h"
 
 namespace game::battle {
@@ -20,8 +21,8 @@ using eng::Size;
 
 constexpr double cx = Level::cx, cy = Level::cy;
 const eng::Color kDarkGrey{51, 51, 51};
-constexpr const char* kShotTimers[] = {"ShotingtimrsOne", "Shotingtimrstwo", "ShotingtimrsTwonty",
-                                       "ShotingtimrsTwntyOne"};
+constexpr const char* kShotTimers[] = {timer_key::kRightShotOut, timer_key::kRightShotBack, timer_key::kLeftShotOut,
+                                       timer_key::kLeftShotBack};
 
 Obj place(const Obj& o, const char* name, double x, double y, double alpha) {
   o->name = name;
@@ -102,9 +103,9 @@ void Freeze(Level& lv) {
 
 void StopMonsterSounds(Level& lv) {
   lv.engine.audio->stop(lv.pantingChannel);
-  cancelIfSet(lv, "monsterftloop");
+  cancelIfSet(lv, timer_key::kFootsteps);
   lv.engine.audio->stop(lv.footstepsChannel);
-  cancelIfSet(lv, "gunlooptimer");
+  cancelIfSet(lv, timer_key::kGunLoop);
 }
 
 void CancelShotTimers(Level& lv) {
@@ -114,7 +115,8 @@ void CancelShotTimers(Level& lv) {
 // The once-only part's first steps, common to both sequences. A pause menu
 // open at the end closes: nothing is left for its Continue to resume.
 void EndRound(Level& lv) {
-  for (const char* key : {"GameTimerMains", "bombacttimtwo", "bombacttim"}) cancelIfSet(lv, key);
+  for (const char* key : {timer_key::kTimelineTick, timer_key::kBombHitCheck, timer_key::kCarrierCycle})
+    cancelIfSet(lv, key);
   ParkAllMonsters(lv);
   HidePauseMenu(lv);
   EndStoryPanels(lv);
@@ -190,8 +192,8 @@ void ShowBestTime(Level& lv) {
   // and so does the fresh save's 200 minutes: a stand-in that any win beats,
   // since no round lasts that long.
   constexpr double kFreshSaveBestMinutes = 200;
-  const bool isBest = isUsableTime(lv.bestTime) && asNumber(lv.bestTime) < kFreshSaveBestMinutes;
-  lv.engine.display.setText(*lv.result.bestTimeText, isBest ? StoredTimeShown(*lv.bestTime) : "—");
+  const bool isBest = isUsableTime(lv.result.bestTime) && asNumber(lv.result.bestTime) < kFreshSaveBestMinutes;
+  lv.engine.display.setText(*lv.result.bestTimeText, isBest ? StoredTimeShown(*lv.result.bestTime) : "—");
 }
 
 bool RoundEnded(const Level& lv) { return !lv.winPending || !lv.losePending; }
@@ -201,7 +203,7 @@ void WinSequence(Level& lv) {
   Freeze(lv);
   StopMonsterSounds(lv);
   hide(lv.pause.pauseButton);
-  lv.finalTime = finalTime(lv.clockSeconds);
+  lv.result.finalTime = finalTime(lv.clockSeconds);
   if (lv.result.finalTimeText) lv.engine.display.setText(*lv.result.finalTimeText, MinutesAndSeconds(lv.clockSeconds));
   CancelShotTimers(lv);
   if (!lv.winRequested) return;
@@ -211,7 +213,7 @@ void WinSequence(Level& lv) {
   EndRound(lv);
   // The Tour's clock never runs: its zero time must not become the best
   // time, so a round that submits nothing stores nothing either.
-  if (lv.rules.submitsScore && lv.app.dbarea) lv.app.dbarea->recordWin(lv.clockSeconds, lv.bestTime);
+  if (lv.rules.submitsScore && lv.app.dbarea) lv.app.dbarea->recordWin(lv.clockSeconds, lv.result.bestTime);
   WinScreen(lv);
 }
 
@@ -220,7 +222,7 @@ void LoseSequence(Level& lv) {
   Freeze(lv);
   StopMonsterSounds(lv);
   hide(lv.pause.pauseButton);
-  cancelIfSet(lv, "MaintimeLineCounterDown");
+  cancelIfSet(lv, timer_key::kClockTick);
   CancelShotTimers(lv);
   if (!lv.loseRequested) return;
   lv.loseRequested = false;

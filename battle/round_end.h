@@ -1,4 +1,7 @@
 #pragma once
+#include <optional>
+#include <string>
+
 #include "engine/display.h"
 
 namespace game::battle {
@@ -9,6 +12,8 @@ class Level;
 struct RoundEnd {
   eng::Obj letterboxTop, letterboxBottom, winPanel, finalTimeText, bestTimeText, failPanel, nextButton, reloadButton,
       resultMenuButton;
+  std::optional<std::string> bestTime, lastTime;  // as read from the save row
+  std::string finalTime;
 };
 
 void BuildResultObjects(Level& level);  // after the HUD

@@ -79,41 +79,46 @@ void BuildScenery(Level& lv) {
 
 void BuildStage(Level& lv) {
   lv.tunnel = image(lv, "tunnel", "tunnel2.png", Size{533, 200}, cx, cy + 130);
-  // The two wall halves overlap by 2 units at cx; their tops at cy+30 are the floor.
-  lv.Wall = piece(lv, "Wall", "Wall.png", {710, 200}, cx - 354, cy + 130, "WallOneColi", false, false);
-  lv.leftRubble =
-      piece(lv, "leftRubble", "Untitled-7ff.png", {710, 200}, cx - 354, cy + 400, "WallOneColi", false, true);
-  lv.rightWall = piece(lv, "rightWall", "Wall.png", {710, 200}, cx + 354, cy + 130, "WallTwoColi", true, false);
-  lv.rightRubble =
-      piece(lv, "rightRubble", "Untitled-7ff.png", {710, 200}, cx + 354, cy + 400, "WallTwoColi", true, false);
-
+  // The broken wall's fragments as they stand on the right; the left side mirrors them.
   // clang-format off
-  struct Fragment { Obj Level::*member; const char* name; const char* file; Size size; double dx, dy; const char* tag; };
-  static const Fragment kLeft[] = {
-    {&Level::Wall3rdpOne,  "Wall3rdpOne",  "p1.png", {168, 56.7}, -84,    58.5,  "WallOneColi"},
-    {&Level::Wall3rdpTwo,  "Wall3rdpTwo",  "p2.png", {176, 60},   -171,   175.5, "WallOneColi"},
-    {&Level::Wall3rdpTree, "Wall3rdpTree", "p3.png", {44, 58},    -235,   59,    "WallOneColi"},
-    {&Level::Wall3rdpFour, "Wall3rdpFour", "p4.png", {31, 60},    -99,    116.5, "WallOneColi"},
-    {&Level::Wall3rdpFive, "Wall3rdpFive", "p5.png", {433, 200},  -472.4, 130,   nullptr},
-    {&Level::leftWallStub, "leftWallStub", "p6.png", {31, 45},    -99,    124.4, "WallOneColi"},
-    {&Level::leftWallPost, "leftWallPost", "p7.png", {31, 60},    -99,    116.5, "WallOneColi"},
+  struct Fragment { const char* file; Size size; double dx, dy; bool tagged; };
+  static const Fragment kFragments[] = {
+    {"p1.png", {168, 56.7}, 84,    58.5,  true},
+    {"p2.png", {176, 60},   171,   175.5, true},
+    {"p3.png", {44, 58},    235,   59,    true},
+    {"p4.png", {31, 60},    99,    116.5, true},
+    {"p5.png", {433, 200},  472.4, 130,   false},
   };
-  static const Fragment kRight[] = {
-    {&Level::RIghtWall3rdpOne,  "RIghtWall3rdpOne",  "p1.png", {168, 56.7}, 84,    58.5,  "WallTwoColi"},
-    {&Level::RightWall3rdpTwo,  "RightWall3rdpTwo",  "p2.png", {176, 60},   171,   175.5, "WallTwoColi"},
-    {&Level::RightWall3rdpTree, "RightWall3rdpTree", "p3.png", {44, 58},    235,   59,    "WallTwoColi"},
-    {&Level::RightWall3rdpFour, "RightWall3rdpFour", "p4.png", {31, 60},    99,    116.5, "WallTwoColi"},
-    {&Level::RightWall3rdpFive, "RightWall3rdpFive", "p5.png", {433, 200},  472.4, 130,   nullptr},
-    {&Level::rightWallStub,     "rightWallStub",     "p6.png", {31, 45},    99,    124.4, "WallTwoColi"},
-    {&Level::rightWallPost,     "rightWallPost",     "p7.png", {31, 60},    99,    116.5, "WallTwoColi"},
-  };
+  // The names each side publishes for its pieces.
+  struct SideNames { const char* wall; const char* rubble; const char* fragments[5]; const char* stub; const char* post; };
+  static const SideNames kLeftNames = {"Wall", "leftRubble",
+    {"Wall3rdpOne", "Wall3rdpTwo", "Wall3rdpTree", "Wall3rdpFour", "Wall3rdpFive"}, "leftWallStub", "leftWallPost"};
+  static const SideNames kRightNames = {"rightWall", "rightRubble",
+    {"RIghtWall3rdpOne", "RightWall3rdpTwo", "RightWall3rdpTree", "RightWall3rdpFour", "RightWall3rdpFive"},
+    "rightWallStub", "rightWallPost"};
   // clang-format on
-  for (const Fragment& f : kLeft) {
-    lv.*f.member = piece(lv, f.name, f.file, f.size, cx + f.dx, cy + f.dy, f.tag, false, true);
-  }
-  for (const Fragment& f : kRight) {
-    lv.*f.member = piece(lv, f.name, f.file, f.size, cx + f.dx, cy + f.dy, f.tag, true, true);
-  }
+  // The two wall halves overlap by 2 units at cx; their tops at cy+30 are the floor.
+  const auto wallAndRubble = [&lv](WallSide& side, const SideNames& names, double dir, const char* t,
+                                   bool rubbleHidden) {
+    const bool flipped = dir > 0;
+    side.wall = piece(lv, names.wall, "Wall.png", {710, 200}, cx + dir * 354, cy + 130, t, flipped, false);
+    side.rubble =
+        piece(lv, names.rubble, "Untitled-7ff.png", {710, 200}, cx + dir * 354, cy + 400, t, flipped, rubbleHidden);
+  };
+  const auto brokenWall = [&lv](WallSide& side, const SideNames& names, double dir, const char* t) {
+    const bool flipped = dir > 0;
+    for (int i = 1; i <= 5; ++i) {
+      const Fragment& f = kFragments[i - 1];
+      side.fragments[i] = piece(lv, names.fragments[i - 1], f.file, f.size, cx + dir * f.dx, cy + f.dy,
+                                f.tagged ? t : nullptr, flipped, true);
+    }
+    side.stub = piece(lv, names.stub, "p6.png", {31, 45}, cx + dir * 99, cy + 124.4, t, flipped, true);
+    side.post = piece(lv, names.post, "p7.png", {31, 60}, cx + dir * 99, cy + 116.5, t, flipped, true);
+  };
+  wallAndRubble(lv.leftWall, kLeftNames, -1, "WallOneColi", true);
+  wallAndRubble(lv.rightWall, kRightNames, 1, "WallTwoColi", false);
+  brokenWall(lv.leftWall, kLeftNames, -1, "WallOneColi");
+  brokenWall(lv.rightWall, kRightNames, 1, "WallTwoColi");
 
   lv.pitFloor = piece(lv, "pitFloor", "p5.png", {710, 200}, cx, cy + 255, "WallTwoColi", true, false);
   lv.rightSlidingBlock = piece(lv, "rightSlidingBlock", "p4.png", {60, 60}, cx + 270, cy + 116.5, nullptr, true, true);
@@ -148,7 +153,7 @@ void BuildShotsAndGunman(Level& lv) {
     return b;
   };
   lv.rightBullet = bullet("rightBullet", "BulletLeftColid");
-  lv.BulletLeftTwo = bullet("BulletLeftTwo", "BulletLeftColidTwo");
+  lv.leftBullet = bullet("BulletLeftTwo", "BulletLeftColidTwo");
   lv.tracer[1] = image(lv, "tracer[1]", "Fireball-powerup - Copy (2).png", Size{70, 14}, cx, cy + 118);
   hide(lv.tracer[1]);
   lv.tracer[1]->rotation = 200;
@@ -259,9 +264,9 @@ void BuildDiamondAndBlast(Level& lv) {
 
 void BuildStageLayers(Level& lv) {
   eng::DisplayObject& layer = lv.scene.view();
-  const Obj bottomToTop[] = {lv.backdrop, lv.introBackdrop, lv.clouds,       lv.buildings, lv.trees,
-                             lv.moon,     lv.leftTree,      lv.rightTree,    lv.tunnel,    lv.pitFloor,
-                             lv.Wall,     lv.rightWall,     lv.leftLedges[1]};
+  const Obj bottomToTop[] = {lv.backdrop,      lv.introBackdrop,  lv.clouds,       lv.buildings, lv.trees,
+                             lv.moon,          lv.leftTree,       lv.rightTree,    lv.tunnel,    lv.pitFloor,
+                             lv.leftWall.wall, lv.rightWall.wall, lv.leftLedges[1]};
   for (const Obj& o : bottomToTop) {
     if (o) lv.engine.display.insert(layer, o);
   }

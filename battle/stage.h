@@ -1,8 +1,19 @@
 #pragma once
+#include "battle/level_list.h"
+#include "engine/display.h"
 
 namespace game::battle {
 
 class Level;
+
+// One side of the tunnel's wall: the wall, the rubble it gives way to, the
+// five fragments of the broken wall (numbered 1 to 5) and the post, which is
+// cut down to its stub.
+struct WallSide {
+  eng::Obj wall, rubble;
+  List<eng::Obj> fragments;
+  eng::Obj stub, post;
+};
 
 // Builds every object of the stage in its drawing order: the scenery, the
 // tunnel and its walls, the fragments, the pit floor, blocks and steps, the

@@ -142,30 +142,19 @@ void blastAtX(Level& lv, double x) {
   if (lv.groundBlast) blastAt(lv, x, lv.groundBlast->y);
 }
 
-// The wall, its rubble and its five fragments of one side of the tunnel.
-struct WallSide {
+// One side of the tunnel as the wall blasts and breaches see it.
+struct BlastSide {
   const char* name;
-  Obj Level::*wall;
-  Obj Level::*rubble;
+  WallSide Level::*wall;
   double blastX;
-  std::array<Obj Level::*, 5> pieces;
 };
 
-const WallSide kWallSides[] = {
-    {"left",
-     &Level::Wall,
-     &Level::leftRubble,
-     cx - 186,
-     {&Level::Wall3rdpOne, &Level::Wall3rdpTwo, &Level::Wall3rdpTree, &Level::Wall3rdpFour, &Level::Wall3rdpFive}},
-    {"right",
-     &Level::rightWall,
-     &Level::rightRubble,
-     cx + 186,
-     {&Level::RIghtWall3rdpOne, &Level::RightWall3rdpTwo, &Level::RightWall3rdpTree, &Level::RightWall3rdpFour,
-      &Level::RightWall3rdpFive}},
+const BlastSide kBlastSides[] = {
+    {"left", &Level::leftWall, cx - 186},
+    {"right", &Level::rightWall, cx + 186},
 };
 
-const WallSide& wallSide(int side) { return kWallSides[side == kLeft ? 0 : 1]; }
+const BlastSide& blastSide(int side) { return kBlastSides[side == kLeft ? 0 : 1]; }
 
 // The side the gunman stands on: poses 5 to 8 put him at cx-40, 1 to 4 at cx+40.
 int sideOfPose(int pose) {
@@ -176,19 +165,20 @@ int sideOfPose(int pose) {
 
 int otherSide(int side) { return side == kLeft ? kRight : side == kRight ? kLeft : 0; }
 
-void showPieces(Level& lv, const WallSide& s) {
-  for (Obj Level::*piece : s.pieces) show(lv.*piece);
+void showFragments(WallSide& side) {
+  for (int i = 1; i <= 5; ++i) show(side.fragments[i]);
 }
 
 // The wall gives way to rubble.
 void WallBlast(Level& lv, int side) {
   if (!side) return;
-  const WallSide& s = wallSide(side);
+  const BlastSide& s = blastSide(side);
+  WallSide& wall = lv.*s.wall;
   eng::log(std::string("timeline: ") + s.name + " wall blast");
-  hide(lv.*s.wall);
-  moveY(lv.*s.wall, kOutOfPlay);
-  show(lv.*s.rubble);
-  moveY(lv.*s.rubble, cy + 130);
+  hide(wall.wall);
+  moveY(wall.wall, kOutOfPlay);
+  show(wall.rubble);
+  moveY(wall.rubble, cy + 130);
   lv.play("BombSound");
   blastAtX(lv, s.blastX);
 }
@@ -196,14 +186,21 @@ void WallBlast(Level& lv, int side) {
 // The rubble gives way to the broken wall, and the monsters come faster.
 void Breach(Level& lv, int side) {
   if (!side) return;
-  const WallSide& s = wallSide(side);
+  const BlastSide& s = blastSide(side);
+  WallSide& wall = lv.*s.wall;
   eng::log(std::string("timeline: ") + s.name + " breach");
-  hide(lv.*s.rubble);
-  moveY(lv.*s.rubble, kOutOfPlay);
+  hide(wall.rubble);
+  moveY(wall.rubble, kOutOfPlay);
   lv.play("BombSoundTwo");
   blastAtX(lv, s.blastX);
-  showPieces(lv, s);
+  showFragments(wall);
   lv.spawnInterval = 300;
+}
+
+// The broken wall without fragment 4, where the post stood.
+void showAllButFragmentFour(WallSide& side) {
+  for (int i : {1, 2, 3, 5}) show(side.fragments[i]);
+  hide(side.fragments[4]);
 }
 
 // ---- The rows of the timeline ----
@@ -212,31 +209,30 @@ void FirstWallBlast(Level& lv) {
   const int side = sideOfPose(lv.aimPose);
   if (!side) return;
   WallBlast(lv, side);
-  lv.firstBlastSide = side;
+  lv.timeline.firstBlastSide = side;
 }
 
-void SecondWallBlast(Level& lv) { WallBlast(lv, otherSide(lv.firstBlastSide)); }
+void SecondWallBlast(Level& lv) { WallBlast(lv, otherSide(lv.timeline.firstBlastSide)); }
 
 void FirstBreach(Level& lv) {
   const int side = sideOfPose(lv.aimPose);
   if (!side) return;
   lv.diamondDecay = true;
   popStoryPanel(lv, 2, false);
-  lv.firstBlastSide = side;
+  lv.timeline.firstBlastSide = side;
   Breach(lv, side);
 }
 
-void SecondBreach(Level& lv) { Breach(lv, otherSide(lv.firstBlastSide)); }
+void SecondBreach(Level& lv) { Breach(lv, otherSide(lv.timeline.firstBlastSide)); }
 
 // The left post is cut down to its stub.
 void LeftPostCut(Level& lv) {
   eng::log("timeline: left post cut");
   lv.play("BombSoundTwo");
   blastAt(lv, cx - 100, cy + 110);
-  for (const Obj& o : {lv.Wall3rdpOne, lv.Wall3rdpTwo, lv.Wall3rdpTree, lv.Wall3rdpFive}) show(o);
-  hide(lv.Wall3rdpFour);
-  moveY(lv.Wall3rdpFour, kFarOutOfPlay);
-  show(lv.leftWallStub);
+  showAllButFragmentFour(lv.leftWall);
+  moveY(lv.leftWall.fragments[4], kFarOutOfPlay);
+  show(lv.leftWall.stub);
 }
 
 // The right post is cut down, with the warlord's laugh.
@@ -245,35 +241,34 @@ void RightPostCut(Level& lv) {
   popStoryPanel(lv, 5, true);
   lv.play("BombSoundTwo");
   blastAt(lv, cx + 100, cy + 110);
-  showPieces(lv, wallSide(kRight));
-  show(lv.rightWallStub);
-  moveY(lv.RightWall3rdpFour, kFarOutOfPlay);
+  showFragments(lv.rightWall);
+  show(lv.rightWall.stub);
+  moveY(lv.rightWall.fragments[4], kFarOutOfPlay);
 }
 
 // Both stubs are taken away, the blocks reach in faster and no more monsters come.
 void Clearing(Level& lv) {
   eng::log("timeline: clearing");
   blastAt(lv, cx + 100, cy + 110);
-  lv.rightBlockReach = 100;
-  lv.platformSlideTime = 600;
+  lv.timeline.rightBlockReach = 100;
+  lv.timeline.platformSlideTime = 600;
   lv.play("BombSoundTwo");
-  showPieces(lv, wallSide(kRight));
-  hide(lv.rightWallStub);
-  moveY(lv.rightWallStub, kFarOutOfPlay);
-  show(lv.rightWallPost);
-  moveY(lv.rightWallPost, kFarOutOfPlay);
+  showFragments(lv.rightWall);
+  hide(lv.rightWall.stub);
+  moveY(lv.rightWall.stub, kFarOutOfPlay);
+  show(lv.rightWall.post);
+  moveY(lv.rightWall.post, kFarOutOfPlay);
 
   lv.spawning = false;
   lv.play("BombSoundTwo");
   blastAt(lv, cx - 100, cy + 110);
-  lv.leftBlockReach = 100;
-  lv.platformSlideTime = 600;
-  for (const Obj& o : {lv.Wall3rdpOne, lv.Wall3rdpTwo, lv.Wall3rdpTree, lv.Wall3rdpFive}) show(o);
-  hide(lv.Wall3rdpFour);
-  moveY(lv.leftWallStub, kFarOutOfPlay);
-  hide(lv.leftWallStub);
-  show(lv.leftWallPost);
-  moveY(lv.leftWallPost, kFarOutOfPlay);
+  lv.timeline.leftBlockReach = 100;
+  lv.timeline.platformSlideTime = 600;
+  showAllButFragmentFour(lv.leftWall);
+  moveY(lv.leftWall.stub, kFarOutOfPlay);
+  hide(lv.leftWall.stub);
+  show(lv.leftWall.post);
+  moveY(lv.leftWall.post, kFarOutOfPlay);
 }
 
 // The blast over the gunman, twice as large, wherever he stands.
@@ -350,9 +345,10 @@ void BuildStoryPanels(Level& lv) {
 
 void SlidingBlocksLoop(Level& lv) {
   // Each tween reads the reach and the slide time as it starts.
-  lv.after(10, [&lv] { slide(lv, lv.rightSlidingBlock, cx + lv.rightBlockReach, lv.platformSlideTime); });
+  lv.after(10,
+           [&lv] { slide(lv, lv.rightSlidingBlock, cx + lv.timeline.rightBlockReach, lv.timeline.platformSlideTime); });
   lv.after(100, [&lv] {
-    slide(lv, lv.leftSlidingBlock, cx - lv.leftBlockReach, lv.platformSlideTime);
+    slide(lv, lv.leftSlidingBlock, cx - lv.timeline.leftBlockReach, lv.timeline.platformSlideTime);
     stepsTo(lv, {cx - 160, cx + 160, cx - 220, cx + 220});
   });
   lv.after(1100, [&lv] {
@@ -366,9 +362,9 @@ void SlidingBlocksLoop(Level& lv) {
 }
 
 void BattleTimelineTick(Level& lv) {
-  ++lv.gameSecond;
+  ++lv.timeline.gameSecond;
   for (const TimelineRow& row : kTimeline) {
-    if (row.gameSecond == lv.gameSecond) row.run(lv);
+    if (row.gameSecond == lv.timeline.gameSecond) row.run(lv);
   }
 }
 

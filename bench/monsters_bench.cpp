@@ -82,8 +82,8 @@ public:
   void addChains() {
     for (eng::Ms at : {4100, 4500, 4900}) {
       engine->runUntil(at);
-      game::battle::EnamyLeftSide(*lv);
-      game::battle::EnamyRightSide(*lv);
+      game::battle::RunLeftSpawner(*lv);
+      game::battle::RunRightSpawner(*lv);
     }
   }
 
@@ -156,7 +156,7 @@ private:
   void add(eng::DisplayObject& o) {
     const Level& lv = *round_.lv;
     const bool monster = !o.tag.empty() && std::isdigit(static_cast<unsigned char>(o.tag[0]));
-    const bool bullet = &o == lv.rightBullet.get() || &o == lv.BulletLeftTwo.get();
+    const bool bullet = &o == lv.rightBullet.get() || &o == lv.leftBullet.get();
     b2BodyDef bd;
     bd.type = monster ? b2_dynamicBody : bullet ? b2_kinematicBody : b2_staticBody;
     bd.position.Set(float(o.x / kScale), float(o.y / kScale));
@@ -236,7 +236,7 @@ void BM_LongRoundFrames(benchmark::State& state) {
 
   FrameTimes t;
   long long reports = 0;
-  round.lv->contactProbe = [&reports](const eng::CollisionEvent&) { ++reports; };
+  round.lv->hits.contactProbe = [&reports](const eng::CollisionEvent&) { ++reports; };
   for (auto _ : state) {
     const double before = t.engine;
     frame(round, bare, t);
@@ -296,8 +296,8 @@ void BM_CrowdedRound(benchmark::State& state) {
   eng::Ms next = 4100;
   for (int chains = 0; chains < wanted / 10; ++chains, next += 50) {
     while (round.engine->clock.now() < next) frame(round, bare, setup);
-    game::battle::EnamyLeftSide(lv);
-    game::battle::EnamyRightSide(lv);
+    game::battle::RunLeftSpawner(lv);
+    game::battle::RunRightSpawner(lv);
   }
   while (live() < wanted && round.engine->clock.now() < 120000) frame(round, bare, setup);
   lv.spawning = false;

@@ -89,12 +89,12 @@ Obj Guide::buildKillSprite(Level& lv) {
   walkingGunman->xScale = walkingGunman->yScale = 0.5;
   walkingGunman->tag = "banganims";
   walkingGunman->play();
-  WalkLoop(lv);
+  paceTunnel(lv);
   return walkingGunman;
 }
 
 // The little gunman paces the tunnel: right over 1200 ms, then left.
-void Guide::WalkLoop(Level& lv) {
+void Guide::paceTunnel(Level& lv) {
   lv.levelTimers.set(27, lv.after(0, [this, &lv] {
     if (!exists(walkingGunman)) return;
     walkingGunman->xScale = 0.5;
@@ -103,7 +103,7 @@ void Guide::WalkLoop(Level& lv) {
   lv.levelTimers.set(28, lv.after(1200, [this, &lv] {
     if (!exists(walkingGunman)) return;
     walkingGunman->xScale = -0.5;
-    lv.tween(walkingGunman, {.time = 1200, .x = cx - 70, .onComplete = [this, &lv] { WalkLoop(lv); }});
+    lv.tween(walkingGunman, {.time = 1200, .x = cx - 70, .onComplete = [this, &lv] { paceTunnel(lv); }});
   }));
 }
 
@@ -127,7 +127,7 @@ void Guide::buildPanels(Level& lv) {
     tourPanels[p.slot] = o;
   }
   Obj play =
-      lv.scene.button("playbutton.png", "playbuttonOver.png", eng::Size{65, 66}, [this, &lv] { PlayButtonEvent(lv); });
+      lv.scene.button("playbutton.png", "playbuttonOver.png", eng::Size{65, 66}, [this, &lv] { playTapped(lv); });
   play->name = "tourPanels[18]";
   play->x = cx;
   play->y = cy - 10;
@@ -160,8 +160,8 @@ void Guide::partOne(Level& lv) {
   at(25800, [&lv, panel] {
     lv.play("laugh");
     battle::PopIn(lv, panel(5));
-    battle::EnamyLeftSide(lv);
-    battle::EnamyRightSide(lv);
+    battle::RunLeftSpawner(lv);
+    battle::RunRightSpawner(lv);
   });
   at(32000, [&lv] { lv.spawning = false; });
   at(33000, [&lv, panel] { battle::PopOut(lv, panel(5)); });
@@ -201,7 +201,7 @@ void Guide::gunmanArrives(Level& lv) {
     setAlpha(lv.aimTrack, 0.6);
     setAlpha(lv.aimKnob, 0.6);
     setAlpha(lv.rightAimMarker, 1);
-    AimPromptPulse(lv);
+    pulseAimPrompt(lv);
   });
 }
 
@@ -222,8 +222,8 @@ void Guide::pulse(Level& lv, Prompt& prompt, bool isFire) {
   }));
 }
 
-void Guide::AimPromptPulse(Level& lv) { pulse(lv, aimPrompt_, false); }
-void Guide::FirePromptPulse(Level& lv) { pulse(lv, firePrompt_, true); }
+void Guide::pulseAimPrompt(Level& lv) { pulse(lv, aimPrompt_, false); }
+void Guide::pulseFirePrompt(Level& lv) { pulse(lv, firePrompt_, true); }
 
 void Guide::stop(Level& lv, Prompt& prompt) {
   lv.levelTimers.cancel(prompt.firstKey);
@@ -237,7 +237,7 @@ void Guide::aimMoved(Level& lv) {
   if (!firePromptArmed) return;
   // The fire button shows at once with the first move; each beat shows it again.
   setAlpha(lv.fireButton, 0.6);
-  FirePromptPulse(lv);
+  pulseFirePrompt(lv);
   firePromptArmed = false;
 }
 
@@ -247,10 +247,10 @@ void Guide::aimMovedAfterGunLoop(Level&) {
 
 void Guide::firePressed(Level& lv) {
   stop(lv, firePrompt_);
-  GuidePartTwo(lv);
+  partTwo(lv);
 }
 
-void Guide::GuidePartTwo(Level& lv) {
+void Guide::partTwo(Level& lv) {
   if (!partTwoArmed) return;
   partTwoArmed = false;
   auto panel = [this](int slot) { return tourPanels[slot]; };
@@ -273,7 +273,7 @@ void Guide::GuidePartTwo(Level& lv) {
   lv.after(34800, [&lv, panel] { battle::PopIn(lv, panel(18)); });
 }
 
-void Guide::PlayButtonEvent(Level& lv) {
+void Guide::playTapped(Level& lv) {
   if (playPressed) return;
   playPressed = true;
   engine_.audio->stop(tourMusicChannel);
@@ -283,8 +283,8 @@ void Guide::PlayButtonEvent(Level& lv) {
 
 void Guide::destroyed(Level& lv) {
   lv.levelTimers.cancelSlots(26, 28);
-  lv.levelTimers.cancel("Shoottourtimer");
-  lv.levelTimers.cancel("ShoottourtimerTwo");
+  lv.levelTimers.cancel(firePrompt_.firstKey);
+  lv.levelTimers.cancel(firePrompt_.secondKey);
   engine_.audio->stop(tourMusicChannel);
   for (int slot = 1; slot <= tourPanels.size(); ++slot) {
     if (const Obj* p = tourPanels.find(slot); p && *p) (*p)->removeSelf();

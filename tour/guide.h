@@ -26,13 +26,6 @@ public:
   void aimMovedAfterGunLoop(battle::Level& level) override;
   void firePressed(battle::Level& level) override;
 
-  // The guide's routines.
-  void WalkLoop(battle::Level& level);
-  void AimPromptPulse(battle::Level& level);
-  void FirePromptPulse(battle::Level& level);
-  void GuidePartTwo(battle::Level& level);
-  void PlayButtonEvent(battle::Level& level);
-
   battle::List<eng::Obj> tourPanels;
   eng::Obj walkingGunman;
   eng::Channel tourMusicChannel;
@@ -47,6 +40,12 @@ private:
     const char* secondKey;
     eng::TweenId beat[2];
   };
+  // The guide's routines.
+  void paceTunnel(battle::Level& level);  // the little gunman's walk, over and over
+  void pulseAimPrompt(battle::Level& level);
+  void pulseFirePrompt(battle::Level& level);
+  void partTwo(battle::Level& level);  // after the first shot: the HUD piece by piece, then the play button
+  void playTapped(battle::Level& level);
   void pulse(battle::Level& level, Prompt& prompt, bool isFire);
   void stop(battle::Level& level, Prompt& prompt);
   void partOne(battle::Level& level);

@@ -234,7 +234,7 @@ TEST_F(KnobTest, AGrabWithoutAMoveOnlyStopsTheShooting) {
   EXPECT_EQ(lv.aimPose, 8);
   EXPECT_EQ(lv.shotTargetX, cx + 160);
   EXPECT_EQ(lv.shotTargetY, cy + 100);
-  EXPECT_EQ(lv.lastKnobX, 0);
+  EXPECT_EQ(lv.aim.lastKnobX, 0);
   EXPECT_EQ(lv.rightAimMarker->y, cy + 100);
 }
 

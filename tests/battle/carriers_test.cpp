@@ -46,7 +46,7 @@ protected:
   Ms runToHit(Ms until) {
     while (now() < until) {
       step();
-      if (!level().bombArmed) return now();
+      if (!level().carriers.bombArmed) return now();
     }
     return -1;
   }
@@ -54,9 +54,9 @@ protected:
   // One frame, counting the hits: each turns `bombArmed` off. (The wall
   // blasts play the bomb sound too, so the sound does not tell.)
   void step() {
-    const bool armed = level().bombArmed;
+    const bool armed = level().carriers.bombArmed;
     engine->frame();
-    if (armed && !level().bombArmed) ++hits_;
+    if (armed && !level().carriers.bombArmed) ++hits_;
   }
   void run(Ms until) {
     while (now() < until) step();
@@ -78,7 +78,7 @@ TEST_F(CarrierTest, CarriersFlyInTurnEveryTwelveSecondsFromTwentyTwo) {
   ASSERT_EQ(birds.size(), 4u);
   EXPECT_EQ(birds[0].rfind("31000 ", 0), 0u) << birds[0];
   EXPECT_EQ(birds[3].rfind("67000 ", 0), 0u) << birds[3];
-  EXPECT_EQ(level().carrierPhase, 1);
+  EXPECT_EQ(level().carriers.carrierPhase, 1);
 }
 
 TEST_F(CarrierTest, FlightsEndBelowTheScreenAndReturnToRest) {
@@ -213,9 +213,9 @@ TEST_F(CarrierTest, OneHitPerArming) {
     run(now() + 200);
   }
   run(31966);
-  EXPECT_FALSE(lv.bombArmed);
+  EXPECT_FALSE(lv.carriers.bombArmed);
   run(32000);
-  EXPECT_TRUE(lv.bombArmed) << "re-armed 10000 ms after the run";
+  EXPECT_TRUE(lv.carriers.bombArmed) << "re-armed 10000 ms after the run";
   EXPECT_EQ(bombs(), 1);
   // Carrier 2 passes on the other side; carrier 3 comes down on his.
   standAt(kLeft);
@@ -229,7 +229,7 @@ TEST_F(CarrierTest, ABombHitCostsTwentyEnergy) {
   if (!lv.hud.energyBar) GTEST_SKIP() << "the HUD is not built";
   standAt(kLeft);
   double before = 0;
-  while (lv.bombArmed) {
+  while (lv.carriers.bombArmed) {
     before = game::battle::Energy(lv);
     step();
   }

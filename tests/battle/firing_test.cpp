@@ -91,7 +91,7 @@ TEST_F(FiringTest, APressLoopsTheGunshotAndTheShotCycles) {
   EXPECT_EQ(cycleStarts("ShotingtimrsOne", 1700), (std::vector<Ms>{1133, 1266, 1400, 1533, 1666}));
   EXPECT_EQ(shots(), (std::vector<Ms>{1000, 1100, 1200, 1300, 1400, 1500, 1600, 1700}));
   EXPECT_FALSE(lv.levelTimers.has("ShotingtimrsTwonty")) << "the left bullet never flew";
-  EXPECT_TRUE(atRest(lv.BulletLeftTwo));
+  EXPECT_TRUE(atRest(lv.leftBullet));
 }
 
 TEST_F(FiringTest, TheCycleTakesBulletAndPoseAtItsStartAndTheTargetTenMsLater) {
@@ -110,14 +110,14 @@ TEST_F(FiringTest, TheCycleTakesBulletAndPoseAtItsStartAndTheTargetTenMsLater) {
   engine->frame();  // 1066
   EXPECT_NEAR(lv.rightBullet->x, cx + 100 * 0.66, 1e-9);
   EXPECT_NEAR(lv.rightBullet->y, cy + 100 - 100 * 0.66, 1e-9);
-  EXPECT_TRUE(atRest(lv.BulletLeftTwo));
+  EXPECT_TRUE(atRest(lv.leftBullet));
   // The tracer follows pose 8's path from (cx, cy+118) to (tx, ty+50).
   EXPECT_NEAR(lv.tracer[1]->x, cx + 100 * 0.66, 1e-9);
   EXPECT_NEAR(lv.tracer[1]->y, cy + 118 + (50 - 118) * 0.66, 1e-9);
 
   // The next cycle flies the left bullet.
   EXPECT_EQ(cycleStarts("ShotingtimrsTwonty", 1200), (std::vector<Ms>{1133}));
-  EXPECT_NEAR(lv.BulletLeftTwo->x, cx - 200 * 0.68, 1e-9) << "out from 1166, 34 ms into its 50";
+  EXPECT_NEAR(lv.leftBullet->x, cx - 200 * 0.68, 1e-9) << "out from 1166, 34 ms into its 50";
   EXPECT_TRUE(atRest(lv.rightBullet));
 }
 
@@ -290,8 +290,8 @@ TEST_F(FiringTest, AFlyingBulletReportsItsContacts) {
     lv.shotTargetX = s.targetX;
     lv.shotTargetY = cy + 100;
     std::vector<std::string> hits;
-    lv.contactProbe = [&](const eng::CollisionEvent& e) {
-      const bool bullet = e.self == lv.rightBullet.get() || e.self == lv.BulletLeftTwo.get();
+    lv.hits.contactProbe = [&](const eng::CollisionEvent& e) {
+      const bool bullet = e.self == lv.rightBullet.get() || e.self == lv.leftBullet.get();
       if (bullet && e.phase == eng::ContactPhase::Began) hits.push_back(e.self->tag);
     };
     runUntil(1000);
@@ -307,7 +307,7 @@ TEST_F(FiringTest, AFlyingBulletReportsItsContacts) {
     press();
     runUntil(1133);
     EXPECT_EQ(hits, (std::vector<std::string>{s.tag}));
-    lv.contactProbe = nullptr;
+    lv.hits.contactProbe = nullptr;
   }
 }
 
@@ -320,7 +320,7 @@ TEST_F(FiringTest, ABulletAtRestKillsNothing) {
     Level& lv = level();
     runUntil(1000);
     int contacts = 0;
-    lv.contactProbe = [&](const eng::CollisionEvent& e) {
+    lv.hits.contactProbe = [&](const eng::CollisionEvent& e) {
       if (e.phase == eng::ContactPhase::Began && e.other && e.other->tag == "1") ++contacts;
     };
     auto& list = side == 1 ? lv.leftMonsters : lv.rightMonsters;
@@ -337,7 +337,7 @@ TEST_F(FiringTest, ABulletAtRestKillsNothing) {
     EXPECT_GT(contacts, 0) << "it lies on the bullet";
     EXPECT_EQ(m->alpha, 1);
     EXPECT_EQ(game::battle::DiamondCount(lv), 0);
-    lv.contactProbe = nullptr;
+    lv.hits.contactProbe = nullptr;
   }
 }
 
@@ -345,9 +345,9 @@ TEST_F(FiringTest, ABulletAtRestKillsNothing) {
 TEST_F(FiringTest, ARoundWithNoShotScoresNoKill) {
   restart();
   Level& lv = level();
-  while (lv.gameSecond < 224 && lv.losePending) runUntil(now() + 1000);
-  EXPECT_GT(lv.gameSecond, 60);
-  EXPECT_EQ(lv.killCount, 0);
+  while (lv.timeline.gameSecond < 224 && lv.losePending) runUntil(now() + 1000);
+  EXPECT_GT(lv.timeline.gameSecond, 60);
+  EXPECT_EQ(lv.hits.killCount, 0);
   EXPECT_EQ(game::battle::DiamondCount(lv), 0);
 }
 

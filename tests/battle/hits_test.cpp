@@ -35,7 +35,7 @@ protected:
     CollisionHandler(lv(), CollisionEvent{.phase = phase, .self = self.get(), .other = other.get()});
   }
   void hitLeft(const Obj& m) { report(lv().rightBullet, m); }
-  void hitRight(const Obj& m) { report(lv().BulletLeftTwo, m); }
+  void hitRight(const Obj& m) { report(lv().leftBullet, m); }
   void setCount(int n) { engine->display.setText(*lv().hud.diamondCount, std::to_string(n)); }
   double killBar() { return lv().hud.killBar->width; }
 
@@ -59,8 +59,8 @@ TEST_F(HitsTest, TheRightBulletKillsALeftStreamMonsterForTenAndParksIt100msLater
   EXPECT_EQ(lv().hud.diamondCount->text, "10");
   EXPECT_NEAR(killBar(), 1.09, 1e-9);
   EXPECT_NEAR(lv().hud.killBar->x - killBar() / 2, cx - 94, 1e-9) << "left edge fixed";
-  EXPECT_EQ(lv().killCount, 1);
-  EXPECT_EQ(lv().lastKilledLeft, 1);
+  EXPECT_EQ(lv().hits.killCount, 1);
+  EXPECT_EQ(lv().hits.lastKilledLeft, 1);
   EXPECT_EQ(lv().leftMonsters[1], m) << "stays in its list";
   const eng::Ms t = now();
   runUntil(t + 66);  // frames fall at 0, 33, 66, 100, 133 ms
@@ -75,8 +75,8 @@ TEST_F(HitsTest, TheLeftBulletKillsARightStreamMonsterForFifteenAndParksIt110msL
   hitRight(m);
   EXPECT_EQ(m->alpha, 0);
   EXPECT_EQ(DiamondCount(lv()), 15);
-  EXPECT_EQ(lv().killCount, 0) << "counts only the right bullet's kills";
-  EXPECT_EQ(lv().lastKilledRight, 1);
+  EXPECT_EQ(lv().hits.killCount, 0) << "counts only the right bullet's kills";
+  EXPECT_EQ(lv().hits.lastKilledRight, 1);
   const eng::Ms t = now();
   runUntil(t + 100);
   EXPECT_EQ(m->x, cx + 120);
@@ -286,10 +286,10 @@ TEST_F(HitsTest, AWallOfTheFarSideMakesAMonsterHop100msLater) {
   const Obj l = addLeft(), r = addRight();
   report(lv().pitFloor, l);  // "WallTwoColi"
   report(lv().pitFloor, r);
-  report(lv().Wall, r);  // "WallOneColi"
-  report(lv().Wall, l);
-  EXPECT_EQ(lv().lastWallContactLeft, 1);
-  EXPECT_EQ(lv().lastWallContactRight, 1);
+  report(lv().leftWall.wall, r);  // "WallOneColi"
+  report(lv().leftWall.wall, l);
+  EXPECT_EQ(lv().hits.lastWallContactLeft, 1);
+  EXPECT_EQ(lv().hits.lastWallContactRight, 1);
   const eng::Ms t = now();
   runUntil(t + 100);
   EXPECT_EQ(l->y, cy);
@@ -301,24 +301,24 @@ TEST_F(HitsTest, AWallOfTheFarSideMakesAMonsterHop100msLater) {
 
 TEST_F(HitsTest, AWallOfItsOwnSideLeavesAMonsterAlone) {
   const Obj l = addLeft(), r = addRight();
-  report(lv().Wall, l);
-  report(lv().rightWall, r);
+  report(lv().leftWall.wall, l);
+  report(lv().rightWall.wall, r);
   report(lv().pitFloor, r);
   runUntil(now() + 300);
   EXPECT_EQ(l->y, cy);
   EXPECT_EQ(r->y, cy);
-  EXPECT_EQ(lv().lastWallContactLeft, 0);
-  EXPECT_EQ(lv().lastWallContactRight, 0);
+  EXPECT_EQ(lv().hits.lastWallContactLeft, 0);
+  EXPECT_EQ(lv().hits.lastWallContactRight, 0);
 }
 
 TEST_F(HitsTest, TheProbeSeesEveryContactFirst) {
   int seen = 0;
-  lv().contactProbe = [&](const CollisionEvent&) { ++seen; };
+  lv().hits.contactProbe = [&](const CollisionEvent&) { ++seen; };
   const Obj m = addLeft();
   hitLeft(m);
   report(lv().rightBullet, m, ContactPhase::Ended);
   EXPECT_EQ(seen, 2);
-  lv().contactProbe = nullptr;
+  lv().hits.contactProbe = nullptr;
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST_F(KeysTest, AFullSweepCarriesTheAimAcrossEveryZone) {
     poses.insert(level().aimPose);
   }
   key("left", KeyPhase::Up);
-  EXPECT_EQ(level().aimKnob->x, level().knobMinX);
+  EXPECT_EQ(level().aimKnob->x, level().aim.knobMinX);
   // From low on the right, up it, over the top and down the left side.
   for (int pose : {7, 8, 6, 5, 4, 3, 2, 1}) EXPECT_TRUE(poses.count(pose)) << "pose " << pose;
 }

@@ -18,15 +18,6 @@ protected:
     const auto order = engine->display.frontToBack();
     return std::find(order.begin(), order.end(), o.get()) - order.begin();
   }
-  void win() {
-    lv().levelTimers.cancel("MaintimeLineCounterDown");
-    lv().winRequested = true;
-    game::battle::WinSequence(lv());
-  }
-  void lose() {
-    lv().loseRequested = true;
-    game::battle::LoseSequence(lv());
-  }
 };
 
 // Monsters walk beneath everything a player reads or presses; the panels
@@ -60,7 +51,7 @@ TEST_F(LayersTest, TheRoundsStoryPanelsGiveWayToTheResultScreen) {
   start("level1");
   runUntil(3000);
   ASSERT_EQ(story(3)->alpha, 1);
-  win();
+  winRound();
   runUntil(3500);
   EXPECT_EQ(story(3)->alpha, 0) << "up at the end: popped out";
   runUntil(46000);
@@ -87,7 +78,7 @@ TEST_P(ResultStoryPanels, StayWholeAndClearOfTheTimesAndButtons) {
   for (bool won : {true, false}) {
     start("level1", GetParam().first, GetParam().second);
     runUntil(1000);
-    won ? win() : lose();
+    won ? winRound() : loseRound();
     runUntil(now() + 4000);
     const auto& r = lv().result;
     const double shown = lv().layers.resultPanelScale;

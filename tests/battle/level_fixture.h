@@ -10,6 +10,7 @@
 #include "app/boot.h"
 #include "app/main.h"
 #include "battle/level.h"
+#include "battle/round_end.h"
 #include "engine/engine.h"
 
 namespace battletest {
@@ -54,6 +55,17 @@ protected:
     auto* l = dynamic_cast<game::battle::Level*>(engine->scenes.module(engine->scenes.current()));
     if (!l) throw std::runtime_error("the current scene is not a battle level");
     return *l;
+  }
+  // A win or a loss as the kill handler or the energy tick asks for it: the
+  // round clock stops, then the sequence runs.
+  void winRound() {
+    level().levelTimers.cancel("MaintimeLineCounterDown");
+    level().winRequested = true;
+    game::battle::WinSequence(level());
+  }
+  void loseRound() {
+    level().loseRequested = true;
+    game::battle::LoseSequence(level());
   }
   // Runs frames until the clock reaches `ms` (time since the level was shown).
   void runUntil(eng::Ms ms) { engine->runUntil(ms); }

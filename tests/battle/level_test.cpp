@@ -69,7 +69,7 @@ TEST_F(LevelTest, OnlyTheOpeningStageIsVisibleAtTheStart) {
   EXPECT_LT(level().result.letterboxTop->y, level().T);
   EXPECT_GT(level().result.letterboxBottom->y, level().B);
   EXPECT_LT(level().bombCarriers[3]->y, level().T);
-  EXPECT_GT(level().rightRubble->y, level().B);
+  EXPECT_GT(level().rightWall.rubble->y, level().B);
 }
 
 TEST_F(LevelTest, DrawingOrderPutsTheBackLayersInTheScenesOwnLayer) {
@@ -91,17 +91,42 @@ TEST_F(LevelTest, DrawingOrderPutsTheBackLayersInTheScenesOwnLayer) {
 TEST_F(LevelTest, HiddenObjectsKeepTheirBodies) {
   start("level1");
   Level& lv = level();
-  for (const eng::Obj& o : {lv.Wall3rdpOne, lv.RightWall3rdpFive, lv.leftSlidingBlock, lv.floatingSteps[3],
-                            lv.rightBullet, lv.BulletLeftTwo, lv.bombCarriers[1], lv.leftRubble}) {
+  for (const eng::Obj& o :
+       {lv.leftWall.fragments[1], lv.rightWall.fragments[5], lv.leftSlidingBlock, lv.floatingSteps[3], lv.rightBullet,
+        lv.leftBullet, lv.bombCarriers[1], lv.leftWall.rubble}) {
     EXPECT_TRUE(engine->physics.hasBody(*o)) << o->name;
   }
   for (const eng::Obj& o : {lv.tunnel, lv.bombCarriers[2], lv.gunmanBody, lv.muzzleFlash}) {
     EXPECT_FALSE(engine->physics.hasBody(*o)) << o->name;
   }
-  EXPECT_EQ(lv.Wall->tag, "WallOneColi");
+  EXPECT_EQ(lv.leftWall.wall->tag, "WallOneColi");
   EXPECT_EQ(lv.pitFloor->tag, "WallTwoColi");
-  EXPECT_EQ(lv.BulletLeftTwo->tag, "BulletLeftColidTwo");
-  EXPECT_EQ(lv.Wall3rdpFive->tag, "");
+  EXPECT_EQ(lv.leftBullet->tag, "BulletLeftColidTwo");
+  EXPECT_EQ(lv.leftWall.fragments[5]->tag, "");
+}
+
+// The wall's pieces are held as lists but keep the names the dumps have always shown.
+TEST_F(LevelTest, WallPiecesKeepTheirPublishedNames) {
+  start("level1");
+  Level& lv = level();
+  const struct {
+    const game::battle::WallSide& side;
+    std::vector<std::string> names;  // wall, rubble, fragments 1 to 5, stub, post
+  } sides[] = {
+      {lv.leftWall,
+       {"Wall", "leftRubble", "Wall3rdpOne", "Wall3rdpTwo", "Wall3rdpTree", "Wall3rdpFour", "Wall3rdpFive",
+        "leftWallStub", "leftWallPost"}},
+      {lv.rightWall,
+       {"rightWall", "rightRubble", "RIghtWall3rdpOne", "RightWall3rdpTwo", "RightWall3rdpTree", "RightWall3rdpFour",
+        "RightWall3rdpFive", "rightWallStub", "rightWallPost"}},
+  };
+  for (const auto& [side, names] : sides) {
+    std::vector<std::string> published = {side.wall->name, side.rubble->name};
+    for (int i = 1; i <= 5; ++i) published.push_back((*side.fragments.find(i))->name);
+    published.push_back(side.stub->name);
+    published.push_back(side.post->name);
+    EXPECT_EQ(published, names);
+  }
 }
 
 TEST_F(LevelTest, ABodyDroppedOnALedgeEndsOnTheTunnelFloor) {
@@ -147,8 +172,8 @@ TEST_F(LevelTest, ShowingALevelClearsTheFirstRunFlag) {
   auto rows = app->dbarea->select(game::DbArea::kSelect);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(*rows[0]["tourggt"], "0");
-  EXPECT_EQ(*level().bestTime, "200");
-  EXPECT_EQ(*level().lastTime, "0");
+  EXPECT_EQ(*level().result.bestTime, "200");
+  EXPECT_EQ(*level().result.lastTime, "0");
 }
 
 TEST_F(LevelTest, LeavingTwoSecondsInSilencesTheLevel) {
@@ -195,7 +220,7 @@ TEST_F(LevelTest, TheMoonFollowsTheVisibleLeftEdgeOnAWideScreen) {
   EXPECT_LT(lv.L, 0);
   EXPECT_DOUBLE_EQ(lv.moon->x, lv.L + 130);
   EXPECT_DOUBLE_EQ(lv.aimKnob->x, lv.R - 50);
-  EXPECT_DOUBLE_EQ(lv.knobMinX, lv.R - 174);
+  EXPECT_DOUBLE_EQ(lv.aim.knobMinX, lv.R - 174);
 }
 
 }  // namespace

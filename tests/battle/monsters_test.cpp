@@ -119,7 +119,7 @@ TEST_F(MonstersTest, EachFixtureOfAMonsterReportsItsOwnContacts) {
   lv().spawning = false;
   const Obj m = left(1);
   std::vector<int> fixtures;
-  lv().contactProbe = [&](const eng::CollisionEvent& e) {
+  lv().hits.contactProbe = [&](const eng::CollisionEvent& e) {
     if (e.self == m.get() && e.phase == eng::ContactPhase::Began) fixtures.push_back(e.selfFixture);
   };
   // Dropped onto the middle of the floor, the solid box and the sensor over its lower half both touch it.
@@ -163,13 +163,13 @@ TEST_F(MonstersTest, LeftLaneIsDrawnRightAfterReseedingWithTheWallClockSecond) {
   start("level1");
   // A second chain on each side, started as a Continue would: both left chains spawn in wall-clock second 4.
   runUntil(4100);
-  game::battle::EnamyLeftSide(lv());
-  game::battle::EnamyRightSide(lv());
+  game::battle::RunLeftSpawner(lv());
+  game::battle::RunRightSpawner(lv());
   runUntil(4600);
-  const int first = lv().leftLane;
+  const int first = lv().monsters.leftLane;
   runUntil(4700);
   ASSERT_EQ(lv().leftMonsterCount, 2);
-  EXPECT_EQ(lv().leftLane, first);
+  EXPECT_EQ(lv().monsters.leftLane, first);
   EXPECT_EQ(first, laneDrawnIn(kWallStart + 4));
 
   // Later spawns, in later seconds, each draw from their own second.
@@ -177,7 +177,7 @@ TEST_F(MonstersTest, LeftLaneIsDrawnRightAfterReseedingWithTheWallClockSecond) {
     const int before = lv().leftMonsterCount;
     runUntil(now() + 1);
     if (lv().leftMonsterCount > before) {
-      EXPECT_EQ(lv().leftLane, laneDrawnIn(engine->wallClock.seconds())) << "spawn at " << now();
+      EXPECT_EQ(lv().monsters.leftLane, laneDrawnIn(engine->wallClock.seconds())) << "spawn at " << now();
     }
   }
 }
@@ -189,12 +189,12 @@ TEST_F(MonstersTest, RightLaneIsDrawnFromTheGeneratorAsItIsAndReseeded200MsLater
   const int firstDraw = r.draw(1, 4), secondDraw = r.draw(1, 4);
   // At 4600 the left spawn reseeds with second 4 and draws, and the right spawn draws next from that state.
   runUntil(4600);
-  EXPECT_EQ(lv().leftLane, firstDraw);
-  EXPECT_EQ(lv().PointIdRight, secondDraw);
+  EXPECT_EQ(lv().monsters.leftLane, firstDraw);
+  EXPECT_EQ(lv().monsters.rightLane, secondDraw);
   // The right spawn's reseed at 4800, again with second 4, is what the next right spawn at 6000 draws from.
   runUntil(6000);
   ASSERT_EQ(lv().rightMonsterCount, 2);
-  EXPECT_EQ(lv().PointIdRight, firstDraw);
+  EXPECT_EQ(lv().monsters.rightLane, firstDraw);
 }
 
 TEST_F(MonstersTest, SpawningIsTestedOnlyWhenAChainSchedulesItsNextSpawn) {
@@ -203,8 +203,8 @@ TEST_F(MonstersTest, SpawningIsTestedOnlyWhenAChainSchedulesItsNextSpawn) {
   runUntil(4100);
   lv().spawning = false;
   lv().spawning = true;
-  game::battle::EnamyLeftSide(lv());
-  game::battle::EnamyRightSide(lv());
+  game::battle::RunLeftSpawner(lv());
+  game::battle::RunRightSpawner(lv());
   Spawns s = watchSpawns(6400);
   EXPECT_THAT(s.left, ::testing::ElementsAre(4600, 4700, 6200, 6300));
   EXPECT_THAT(s.right, ::testing::ElementsAre(4600, 4700, 6000, 6100));
@@ -226,8 +226,8 @@ TEST_F(MonstersTest, ASpawnerCalledWhileSpawningIsFalseDoesNothing) {
   EXPECT_EQ(lv().leftMonsterCount, 0);
   EXPECT_EQ(lv().rightMonsterCount, 0);
   lv().spawning = true;  // Continue starts them again
-  game::battle::EnamyLeftSide(lv());
-  game::battle::EnamyRightSide(lv());
+  game::battle::RunLeftSpawner(lv());
+  game::battle::RunRightSpawner(lv());
   runUntil(10600);
   EXPECT_EQ(lv().leftMonsterCount, 1);
   EXPECT_EQ(lv().rightMonsterCount, 1);
@@ -248,8 +248,8 @@ TEST_P(MonsterLaneTest, AMonsterOfEachStreamEndsOnTheFarSideFacingBack) {
   lv().rightSlidingBlock->removeSelf();
   lv().leftSlidingBlock->removeSelf();
   quietWalls();
-  ASSERT_EQ(lv().leftLane, lane);
-  ASSERT_EQ(lv().PointIdRight, lane);
+  ASSERT_EQ(lv().monsters.leftLane, lane);
+  ASSERT_EQ(lv().monsters.rightLane, lane);
   // The box of a monster starts overlapping a ledge on some lanes, and the first step pushes it out.
   const double startY[] = {cy - 20, cy - 80, cy - 120, cy - 140};
   EXPECT_NEAR(left(1)->y, startY[lane - 1], 10);

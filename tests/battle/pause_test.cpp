@@ -67,7 +67,7 @@ protected:
   };
   Clocks clocks() {
     Level& lv = level();
-    return {game::battle::Energy(lv), lv.clockSeconds, lv.gameSecond};
+    return {game::battle::Energy(lv), lv.clockSeconds, lv.timeline.gameSecond};
   }
 
   // Loses the round at the next energy tick.
@@ -123,8 +123,8 @@ TEST_F(PauseTest, BackKeyOpensTheQuitPromptOnceAndCloseResumes) {
   EXPECT_TRUE(promptShown());
   EXPECT_TRUE(menuHidden());
   EXPECT_EQ(lv.pause.pauseButton->alpha, 0);
-  EXPECT_TRUE(lv.quitPromptShown);
-  EXPECT_FALSE(lv.backKeyArmed);
+  EXPECT_TRUE(lv.pause.quitPromptShown);
+  EXPECT_FALSE(lv.pause.backKeyArmed);
   expectPaused(true);
   const Clocks at = clocks();
 
@@ -137,8 +137,8 @@ TEST_F(PauseTest, BackKeyOpensTheQuitPromptOnceAndCloseResumes) {
   tap(promptButton(1));
   EXPECT_TRUE(promptHidden());
   EXPECT_EQ(lv.pause.pauseButton->alpha, 1);
-  EXPECT_FALSE(lv.quitPromptShown);
-  EXPECT_TRUE(lv.backKeyArmed);
+  EXPECT_FALSE(lv.pause.quitPromptShown);
+  EXPECT_TRUE(lv.pause.backKeyArmed);
   expectPaused(false);
   runUntil(13000);
   EXPECT_EQ(clocks().clock, at.clock + 1);
@@ -208,7 +208,7 @@ TEST_F(PauseTest, APauseBeforeTheRoundStartHoldsTheWholeRound) {
   runUntil(2000);
   tap(lv.pause.pauseButton);
   runUntil(60000);
-  EXPECT_EQ(lv.gameSecond, 0);
+  EXPECT_EQ(lv.timeline.gameSecond, 0);
   EXPECT_EQ(lv.leftMonsterCount + lv.rightMonsterCount, 0);
   EXPECT_FALSE(lv.levelTimers.has(1)) << "no carrier";
   EXPECT_TRUE(events("timeline:").empty()) << "no blast";
@@ -229,7 +229,7 @@ TEST_F(PauseTest, ContinueAfterTheClearingStartsNoSpawning) {
   start("level1");
   Level& lv = level();
   lv.gunmanHead->x = cx;
-  while (lv.gameSecond < 221) runUntil(now() + 1000);
+  while (lv.timeline.gameSecond < 221) runUntil(now() + 1000);
   ASSERT_TRUE(lv.losePending);
   EXPECT_FALSE(lv.spawning);
   tap(lv.pause.pauseButton);
@@ -261,7 +261,7 @@ TEST_P(PauseLeaveTest, OnlyTheFirstReleaseLeavesAfterOneSecond) {
   runUntil(5000);
   tap(level().pause.pauseButton);
   tap(menuButton(c.first));
-  EXPECT_TRUE(level().leavingScene);
+  EXPECT_TRUE(level().pause.leavingScene);
   EXPECT_TRUE(level().paused) << "the pause menu stays up while the level waits";
   runUntil(5500);
   tap(menuButton(c.second));
@@ -287,7 +287,7 @@ TEST_F(PauseTest, ReloadStartsAFreshRound) {
   ASSERT_EQ(engine->scenes.current(), "level1");
   Level& lv = level();
   EXPECT_FALSE(lv.paused);
-  EXPECT_FALSE(lv.leavingScene);
+  EXPECT_FALSE(lv.pause.leavingScene);
   EXPECT_TRUE(menuHidden());
   EXPECT_EQ(lv.pause.pauseButton->alpha, 1);
 }
@@ -304,7 +304,7 @@ TEST_F(PauseTest, DoneEndsTheApplicationInAnyState) {
     back();
     tap(promptButton(2));
     EXPECT_TRUE(engine->system.exitRequested());
-    EXPECT_TRUE(level().keyHandlerActive) << "no scene step runs first";
+    EXPECT_TRUE(level().pause.keyHandlerActive) << "no scene step runs first";
     EXPECT_EQ(engine->scenes.current(), "level1");
   }
 }
@@ -322,15 +322,15 @@ TEST_F(PauseTest, BackAfterARoundEndOnlyOpensAndClosesThePrompt) {
   tap(promptButton(1));
   EXPECT_TRUE(promptHidden());
   EXPECT_EQ(lv.pause.pauseButton->alpha, 0) << "the pause button stays hidden";
-  EXPECT_TRUE(lv.backKeyArmed);
+  EXPECT_TRUE(lv.pause.backKeyArmed);
   EXPECT_EQ(lv.levelTimers.get("bombacttim"), cycle) << "no carrier cycle";
   EXPECT_EQ(lv.levelTimers.get("bombacttimtwo"), check) << "no bomb check";
   EXPECT_FALSE(lv.spawning) << "no spawner";
   EXPECT_TRUE(lv.paused) << "the prompt's pause is never lifted";
-  const int clock = lv.clockSeconds, gameSecond = lv.gameSecond;
+  const int clock = lv.clockSeconds, gameSecond = lv.timeline.gameSecond;
   runUntil(now() + 3000);
   EXPECT_EQ(lv.clockSeconds, clock) << "no round timer";
-  EXPECT_EQ(lv.gameSecond, gameSecond);
+  EXPECT_EQ(lv.timeline.gameSecond, gameSecond);
 
   back();
   EXPECT_TRUE(promptShown()) << "the back key still opens it";
@@ -353,10 +353,10 @@ TEST_F(PauseTest, FiringGoesOnWhilePaused) {
 TEST_F(PauseTest, TheBackKeyNoLongerReachesALevelThatWasLeft) {
   start("level1");
   Level& lv = level();
-  lv.keyHandlerActive = false;
+  lv.pause.keyHandlerActive = false;
   EXPECT_FALSE(game::battle::BackKeyHandler(lv, {"back", eng::KeyPhase::Up}));
-  EXPECT_FALSE(lv.quitPromptShown);
-  lv.keyHandlerActive = true;
+  EXPECT_FALSE(lv.pause.quitPromptShown);
+  lv.pause.keyHandlerActive = true;
 
   runUntil(5000);
   tap(lv.pause.pauseButton);

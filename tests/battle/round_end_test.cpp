@@ -20,18 +20,13 @@ protected:
   // A caller's win at the given clock: the clock stops, then the sequence runs.
   void win(int clockSeconds) {
     lv().clockSeconds = clockSeconds;
-    lv().levelTimers.cancel("MaintimeLineCounterDown");
-    lv().winRequested = true;
-    game::battle::WinSequence(lv());
+    winRound();
   }
-  void lose() {
-    lv().loseRequested = true;
-    game::battle::LoseSequence(lv());
-  }
+  void lose() { loseRound(); }
   std::string column(const char* name) { return *app->dbarea->select(game::DbArea::kSelect).at(0).at(name); }
   // As the level does when it is shown: the save row's besttime becomes `bestTime` and its text.
   void readBest() {
-    lv().bestTime = column("besttime");
+    lv().result.bestTime = column("besttime");
     game::battle::ShowBestTime(lv());
   }
   // A left-stream monster that the right bullet, in flight, reports `times`
@@ -83,7 +78,7 @@ TEST_F(RoundEndTest, AWinAt150SecondsStoresTwoFiftyAndSubmits150) {
   start("level1");
   runUntil(5000);
   win(150);
-  EXPECT_EQ(lv().finalTime, "  2.50");
+  EXPECT_EQ(lv().result.finalTime, "  2.50");
   EXPECT_EQ(r().finalTimeText->text, "2:30");
   EXPECT_EQ(column("newtime"), "  2.50");
   EXPECT_EQ(column("besttime"), "  2.50") << "below the fresh best of 200";
@@ -247,12 +242,12 @@ TEST_F(RoundEndTest, WithoutTheRequestFlagOnlyTheFreezeStepsRun) {
 TEST_F(RoundEndTest, TheEndStopsTheMonsterSoundsAndTheRoundTimers) {
   start("level1");
   runUntil(6000);  // panting from 4300 ms, the timeline from 4000 ms
-  const int second = lv().gameSecond;
+  const int second = lv().timeline.gameSecond;
   const auto stops = events("sound stop").size();
   lose();
   EXPECT_GE(events("sound stop").size(), stops + 2) << "panting and footsteps";
   runUntil(now() + 12000);
-  EXPECT_EQ(lv().gameSecond, second) << "GameTimerMains cancelled";
+  EXPECT_EQ(lv().timeline.gameSecond, second) << "GameTimerMains cancelled";
   EXPECT_EQ(events("sound play Monsterfoots").size(), 1u) << "the footsteps loop ends";
 }
 
@@ -263,7 +258,7 @@ TEST_F(RoundEndTest, AWinThroughTheKillsReachesTheResultScreenInARealRound) {
   runUntil(11000);  // the energy tick's target check, which stops the clock
   EXPECT_FALSE(lv().winPending);
   EXPECT_EQ(lv().clockSeconds, 10) << "the energy tick comes first and stops the clock";
-  EXPECT_EQ(lv().finalTime, "  0.17");
+  EXPECT_EQ(lv().result.finalTime, "  0.17");
   EXPECT_EQ(column("newtime"), "  0.17");
   runUntil(13200);
   EXPECT_EQ(r().winPanel->alpha, 1);

@@ -56,12 +56,12 @@ TEST_P(ScriptedRoundTest, PlaysOutAsTheTargetsIntend) {
     peak = std::max(peak, game::battle::DiamondCount(lv));
   }
   std::printf("%s %dx%d, %s player: %s at game second %d with %d diamonds (peak %d, target %d)\n", c.scene, c.w, c.h,
-              c.good ? "good" : "weak", lv.winPending ? "lost" : "won", lv.gameSecond, game::battle::DiamondCount(lv),
-              peak, lv.profile.targetDiamonds);
+              c.good ? "good" : "weak", lv.winPending ? "lost" : "won", lv.timeline.gameSecond,
+              game::battle::DiamondCount(lv), peak, lv.profile.targetDiamonds);
   ASSERT_EQ(!lv.winPending, c.wins);
   if (c.wins) {
-    EXPECT_GE(lv.gameSecond, c.earliest);
-    EXPECT_LE(lv.gameSecond, c.latest);
+    EXPECT_GE(lv.timeline.gameSecond, c.earliest);
+    EXPECT_LE(lv.timeline.gameSecond, c.latest);
   } else {
     EXPECT_FALSE(lv.losePending);
     EXPECT_LT(peak, lv.profile.targetDiamonds);

@@ -29,9 +29,9 @@ protected:
   eng::Ms tickAs(int n) {
     runUntil(4000);
     const eng::Ms at = nextTick();
-    lv().gameSecond = n - 1;
+    lv().timeline.gameSecond = n - 1;
     runUntil(at);
-    EXPECT_EQ(lv().gameSecond, n);
+    EXPECT_EQ(lv().timeline.gameSecond, n);
     return at;
   }
   std::size_t soundsAt(eng::Ms at, const std::string& key) {
@@ -58,11 +58,12 @@ protected:
     EXPECT_EQ(rubble->y, cy + 130) << rubble->name;
   }
   std::vector<Obj> leftPieces() {
-    return {lv().Wall3rdpOne, lv().Wall3rdpTwo, lv().Wall3rdpTree, lv().Wall3rdpFour, lv().Wall3rdpFive};
+    return {lv().leftWall.fragments[1], lv().leftWall.fragments[2], lv().leftWall.fragments[3],
+            lv().leftWall.fragments[4], lv().leftWall.fragments[5]};
   }
   std::vector<Obj> rightPieces() {
-    return {lv().RIghtWall3rdpOne, lv().RightWall3rdpTwo, lv().RightWall3rdpTree, lv().RightWall3rdpFour,
-            lv().RightWall3rdpFive};
+    return {lv().rightWall.fragments[1], lv().rightWall.fragments[2], lv().rightWall.fragments[3],
+            lv().rightWall.fragments[4], lv().rightWall.fragments[5]};
   }
   void expectPiecesAlpha(const std::vector<Obj>& pieces, double alpha) {
     for (const Obj& p : pieces) EXPECT_EQ(p->alpha, alpha) << p->name;
@@ -72,19 +73,19 @@ protected:
 TEST_F(TimelineTest, GameSecondNComesAt4000PlusNSecondsAndTheLeftWallGoesAt30) {
   start("level1");
   runUntil(4966);
-  EXPECT_EQ(lv().gameSecond, 0);
+  EXPECT_EQ(lv().timeline.gameSecond, 0);
   runUntil(5000);
-  EXPECT_EQ(lv().gameSecond, 1);
+  EXPECT_EQ(lv().timeline.gameSecond, 1);
   runUntil(33966);
-  EXPECT_EQ(lv().gameSecond, 29);
-  expectWallStands(lv().Wall, lv().leftRubble);
+  EXPECT_EQ(lv().timeline.gameSecond, 29);
+  expectWallStands(lv().leftWall.wall, lv().leftWall.rubble);
   EXPECT_EQ(lv().groundBlast->alpha, 0);
 
   runUntil(34000);
-  EXPECT_EQ(lv().gameSecond, 30);
-  expectWallBlasted(lv().Wall, lv().leftRubble);
-  expectWallStands(lv().rightWall, lv().rightRubble);
-  EXPECT_EQ(lv().firstBlastSide, 1) << "the start pose 8 stands on the left";
+  EXPECT_EQ(lv().timeline.gameSecond, 30);
+  expectWallBlasted(lv().leftWall.wall, lv().leftWall.rubble);
+  expectWallStands(lv().rightWall.wall, lv().rightWall.rubble);
+  EXPECT_EQ(lv().timeline.firstBlastSide, 1) << "the start pose 8 stands on the left";
   EXPECT_EQ(soundsAt(34000, "BombSound"), 1u);
   expectBlastAt(cx - 186, cy + 40);
   EXPECT_EQ(lv().groundBlast->xScale, 1.3);
@@ -105,10 +106,10 @@ TEST_P(TimelineSideTest, ThePoseAt30And90ChoosesTheSideThatGoesFirst) {
   const SideCase c = GetParam();
   start("level1");
   runUntil(4000);
-  const Obj& firstWall = c.leftWallFirst ? lv().Wall : lv().rightWall;
-  const Obj& firstRubble = c.leftWallFirst ? lv().leftRubble : lv().rightRubble;
-  const Obj& secondWall = c.leftWallFirst ? lv().rightWall : lv().Wall;
-  const Obj& secondRubble = c.leftWallFirst ? lv().rightRubble : lv().leftRubble;
+  const Obj& firstWall = c.leftWallFirst ? lv().leftWall.wall : lv().rightWall.wall;
+  const Obj& firstRubble = c.leftWallFirst ? lv().leftWall.rubble : lv().rightWall.rubble;
+  const Obj& secondWall = c.leftWallFirst ? lv().rightWall.wall : lv().leftWall.wall;
+  const Obj& secondRubble = c.leftWallFirst ? lv().rightWall.rubble : lv().leftWall.rubble;
   const double firstX = c.leftWallFirst ? cx - 186 : cx + 186;
 
   lv().aimPose = c.poseAt30;
@@ -116,7 +117,7 @@ TEST_P(TimelineSideTest, ThePoseAt30And90ChoosesTheSideThatGoesFirst) {
   expectWallBlasted(firstWall, firstRubble);
   expectWallStands(secondWall, secondRubble);
   expectBlastAt(firstX, cy + 40);
-  EXPECT_EQ(lv().firstBlastSide, c.leftWallFirst ? 1 : 2);
+  EXPECT_EQ(lv().timeline.firstBlastSide, c.leftWallFirst ? 1 : 2);
 
   lv().aimPose = c.poseAt30 <= 4 ? 8 : 1;  // the pose at 40 plays no part
   const eng::Ms at40 = tickAs(40);
@@ -126,8 +127,8 @@ TEST_P(TimelineSideTest, ThePoseAt30And90ChoosesTheSideThatGoesFirst) {
 
   const std::vector<Obj> breachedFirst = c.leftBreachFirst ? leftPieces() : rightPieces();
   const std::vector<Obj> breachedSecond = c.leftBreachFirst ? rightPieces() : leftPieces();
-  const Obj& rubbleFirst = c.leftBreachFirst ? lv().leftRubble : lv().rightRubble;
-  const Obj& rubbleSecond = c.leftBreachFirst ? lv().rightRubble : lv().leftRubble;
+  const Obj& rubbleFirst = c.leftBreachFirst ? lv().leftWall.rubble : lv().rightWall.rubble;
+  const Obj& rubbleSecond = c.leftBreachFirst ? lv().rightWall.rubble : lv().leftWall.rubble;
   const double breachX = c.leftBreachFirst ? cx - 186 : cx + 186;
   lv().aimPose = c.poseAt90;
   const eng::Ms at90 = tickAs(90);
@@ -138,7 +139,7 @@ TEST_P(TimelineSideTest, ThePoseAt30And90ChoosesTheSideThatGoesFirst) {
   expectPiecesAlpha(breachedSecond, 0);
   expectBlastAt(breachX, cy + 40);
   EXPECT_EQ(soundsAt(at90, "BombSoundTwo"), 1u);
-  EXPECT_EQ(lv().firstBlastSide, c.leftBreachFirst ? 1 : 2);
+  EXPECT_EQ(lv().timeline.firstBlastSide, c.leftBreachFirst ? 1 : 2);
 
   lv().aimPose = c.poseAt90 <= 4 ? 8 : 1;
   tickAs(120);
@@ -181,22 +182,23 @@ TEST_F(TimelineTest, At150And170ThePostsAreCutDownToStubs) {
   const eng::Ms at150 = tickAs(150);
   EXPECT_EQ(soundsAt(at150, "BombSoundTwo"), 1u);
   expectBlastAt(cx - 100, cy + 110);
-  for (const Obj& o : {lv().Wall3rdpOne, lv().Wall3rdpTwo, lv().Wall3rdpTree, lv().Wall3rdpFive, lv().leftWallStub}) {
+  for (const Obj& o : {lv().leftWall.fragments[1], lv().leftWall.fragments[2], lv().leftWall.fragments[3],
+                       lv().leftWall.fragments[5], lv().leftWall.stub}) {
     EXPECT_EQ(o->alpha, 1) << o->name;
   }
-  EXPECT_EQ(lv().Wall3rdpFour->alpha, 0);
-  EXPECT_EQ(lv().Wall3rdpFour->y, cy + 500);
-  EXPECT_EQ(lv().rightWallStub->alpha, 0) << "the right post still stands";
+  EXPECT_EQ(lv().leftWall.fragments[4]->alpha, 0);
+  EXPECT_EQ(lv().leftWall.fragments[4]->y, cy + 500);
+  EXPECT_EQ(lv().rightWall.stub->alpha, 0) << "the right post still stands";
 
   const eng::Ms at170 = tickAs(170);
   EXPECT_EQ(soundsAt(at170, "BombSoundTwo"), 1u);
   expectBlastAt(cx + 100, cy + 110);
-  for (const Obj& o : {lv().RIghtWall3rdpOne, lv().RightWall3rdpTwo, lv().RightWall3rdpTree, lv().RightWall3rdpFive,
-                       lv().rightWallStub}) {
+  for (const Obj& o : {lv().rightWall.fragments[1], lv().rightWall.fragments[2], lv().rightWall.fragments[3],
+                       lv().rightWall.fragments[5], lv().rightWall.stub}) {
     EXPECT_EQ(o->alpha, 1) << o->name;
   }
-  EXPECT_EQ(lv().RightWall3rdpFour->y, cy + 500);
-  EXPECT_EQ(lv().rightWallStub->y, cy + 124.4);
+  EXPECT_EQ(lv().rightWall.fragments[4]->y, cy + 500);
+  EXPECT_EQ(lv().rightWall.stub->y, cy + 124.4);
 
   // Story panel 5 pops in with the laugh two seconds later and out at twelve.
   runUntil(at170 + 1966);
@@ -219,18 +221,20 @@ TEST_F(TimelineTest, At220BothStubsGoWithOneBlastSeenAndTwoBooms) {
   EXPECT_EQ(soundsAt(at, "BombSoundTwo"), 2u);
   expectBlastAt(cx - 100, cy + 110);
   EXPECT_FALSE(lv().spawning);
-  EXPECT_EQ(lv().rightBlockReach, 100);
-  EXPECT_EQ(lv().leftBlockReach, 100);
-  EXPECT_EQ(lv().platformSlideTime, 600);
-  for (const Obj& o : {lv().leftWallStub, lv().rightWallStub}) {
+  EXPECT_EQ(lv().timeline.rightBlockReach, 100);
+  EXPECT_EQ(lv().timeline.leftBlockReach, 100);
+  EXPECT_EQ(lv().timeline.platformSlideTime, 600);
+  for (const Obj& o : {lv().leftWall.stub, lv().rightWall.stub}) {
     EXPECT_EQ(o->alpha, 0) << o->name;
     EXPECT_EQ(o->y, cy + 500) << o->name;
   }
-  for (const Obj& o : {lv().leftWallPost, lv().rightWallPost}) {
+  for (const Obj& o : {lv().leftWall.post, lv().rightWall.post}) {
     EXPECT_EQ(o->y, cy + 500) << o->name << " is taken away below the stage";
   }
-  EXPECT_EQ(lv().Wall3rdpFour->alpha, 0);
-  expectPiecesAlpha({lv().Wall3rdpOne, lv().Wall3rdpTwo, lv().Wall3rdpTree, lv().Wall3rdpFive}, 1);
+  EXPECT_EQ(lv().leftWall.fragments[4]->alpha, 0);
+  expectPiecesAlpha(
+      {lv().leftWall.fragments[1], lv().leftWall.fragments[2], lv().leftWall.fragments[3], lv().leftWall.fragments[5]},
+      1);
   expectPiecesAlpha(rightPieces(), 1);
 }
 
@@ -419,21 +423,21 @@ TEST_F(TimelineTest, PanelsThreeFourAndEightPopOnTheShowTimeSchedule) {
 TEST_F(TimelineTest, AMinuteOfPauseDelaysTheTimelineButNotTheStoryPanels) {
   start("level1");
   runUntil(20000);
-  EXPECT_EQ(lv().gameSecond, 16);
+  EXPECT_EQ(lv().timeline.gameSecond, 16);
   game::battle::PauseButtonEvent(lv());
   runUntil(24134);
   EXPECT_EQ(panel(4)->alpha, 1) << "panel 4 pops at 24 s during the pause";
   runUntil(44134);
   EXPECT_EQ(panel(8)->alpha, 1);
   runUntil(80000);
-  EXPECT_EQ(lv().gameSecond, 16) << "no game second passes while paused";
+  EXPECT_EQ(lv().timeline.gameSecond, 16) << "no game second passes while paused";
   game::battle::ContinueButtonEvent(lv());
   runUntil(93966);
-  EXPECT_EQ(lv().gameSecond, 29);
-  EXPECT_EQ(lv().Wall->alpha, 1);
+  EXPECT_EQ(lv().timeline.gameSecond, 29);
+  EXPECT_EQ(lv().leftWall.wall->alpha, 1);
   runUntil(94000);
-  EXPECT_EQ(lv().gameSecond, 30);
-  EXPECT_EQ(lv().Wall->alpha, 0);
+  EXPECT_EQ(lv().timeline.gameSecond, 30);
+  EXPECT_EQ(lv().leftWall.wall->alpha, 0);
   EXPECT_EQ(soundsAt(94000, "BombSound"), 1u);
 }
 
@@ -443,8 +447,8 @@ TEST_F(TimelineTest, ARoundLostAt179NeverReachesTheClearingOrTheFinalBlast) {
   lv().loseRequested = true;
   game::battle::LoseSequence(lv());
   runUntil(now() + 50000);
-  EXPECT_EQ(lv().gameSecond, 179);
-  EXPECT_EQ(lv().platformSlideTime, 1000);
+  EXPECT_EQ(lv().timeline.gameSecond, 179);
+  EXPECT_EQ(lv().timeline.platformSlideTime, 1000);
   EXPECT_EQ(lv().gunmanPoof->alpha, 0);
   EXPECT_TRUE(events("sound play BombSoundTwo").empty());
 }
