@@ -27,30 +27,8 @@ fail() {
   tail -5 "$work/game.log" >&2
   exit 1
 }
-dump() {
-  rm -f "$work/dump.json"
-  kill -USR1 "$pid" || fail "the game is gone"
-  for _ in $(seq 300); do
-    [ -f "$work/dump.json" ] && return 0
-    sleep 0.1
-  done
-  fail "no dump after 30 s"
-}
-# A top-level or state value of the last dump ("time", "scene", "firing", "R").
-field() { grep -o "\"$1\": [^,}]*" "$work/dump.json" | head -1 | sed 's/^[^:]*: //; s/"//g'; }
-# "x y" of a named object of the last dump.
-at() { grep -o "\"$1\": {\"x\": [^,]*, \"y\": [^,]*" "$work/dump.json" | sed 's/.*"x": \([^,]*\), "y": \(.*\)/\1 \2/'; }
-# waitfor WHAT SECONDS TEST...: dumps until the test holds.
-waitfor() {
-  local what=$1 end=$((SECONDS + $2))
-  shift 2
-  while dump && ! "$@"; do
-    [ "$SECONDS" -lt "$end" ] || fail "timed out waiting for $what"
-    sleep 0.2
-  done
-}
-scene_is() { [ "$(field scene)" = "$1" ]; }
-time_past() { [ "$(field time)" -ge "$1" ]; }
+# shellcheck source=window_dumps.sh
+source "$(dirname "$0")/window_dumps.sh"
 width_is() { [ "$(field pixelWidth)" = "$1" ]; }
 near() { awk -v a="$1" -v b="$2" 'BEGIN { d = a - b; exit !(d < 0.01 && d > -0.01) }'; }
 

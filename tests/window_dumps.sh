@@ -1,0 +1,29 @@
+# Reading the state of a game running in a real window, for the window tests
+# (sourced). The caller sets `work` (its folder), `pid` (the game, started
+# with --dump-on-signal "$work/dump.json") and defines `fail MESSAGE`.
+
+# Asks the game for a dump with SIGUSR1 and waits for it to be written.
+dump() {
+  rm -f "$work/dump.json"
+  kill -USR1 "$pid" || fail "the game is gone"
+  for _ in $(seq 300); do
+    [ -f "$work/dump.json" ] && return 0
+    sleep 0.1
+  done
+  fail "no dump after 30 s"
+}
+# A top-level or state value of the last dump ("time", "scene", "firing", "R").
+field() { grep -o "\"$1\": [^,}]*" "$work/dump.json" | head -1 | sed 's/^[^:]*: //; s/"//g'; }
+# "x y" of a named object of the last dump.
+at() { grep -o "\"$1\": {\"x\": [^,]*, \"y\": [^,]*" "$work/dump.json" | sed 's/.*"x": \([^,]*\), "y": \(.*\)/\1 \2/'; }
+# waitfor WHAT SECONDS TEST...: dumps until the test holds.
+waitfor() {
+  local what=$1 end=$((SECONDS + $2))
+  shift 2
+  while dump && ! "$@"; do
+    [ "$SECONDS" -lt "$end" ] || fail "timed out waiting for $what"
+    sleep 0.2
+  done
+}
+scene_is() { [ "$(field scene)" = "$1" ]; }
+time_past() { [ "$(field time)" -ge "$1" ]; }
