@@ -6,23 +6,18 @@
 // top of the physics.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <map>
 #include <memory>
 
-#include "app/app.h"
-#include "app/boot.h"
-#include "app/main.h"
 #include "battle/level.h"
 #include "battle/monsters.h"
 #include "engine/engine.h"
+#include "long_round.h"
 
 namespace {
 
@@ -32,91 +27,8 @@ using game::battle::List;
 constexpr double cx = Level::cx, cy = Level::cy;
 constexpr double kScale = eng::Physics::kUnitsPerMetre;
 
-// The level's console diagnostics go to /dev/null while a benchmark runs.
-class QuietStdout {
-public:
-  QuietStdout() {
-    std::fflush(stdout);
-    saved_ = dup(1);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    close(null);
-  }
-  ~QuietStdout() {
-    std::fflush(stdout);
-    dup2(saved_, 1);
-    close(saved_);
-  }
-
-private:
-  int saved_;
-};
-
-// A battle level entered straight from start-up and played for a long round
-// by a gunman who shoots most monsters once they stand on the far side.
-class LongRound {
-public:
-  LongRound() {
-    dir_ = std::filesystem::temp_directory_path() / "tg-monsters-bench";
-    std::filesystem::create_directories(dir_);
-    eng::Engine::Options eo;
-    eo.silent = true;
-    eo.assetDir = (std::filesystem::path(eng::Assets::besideExecutable()).parent_path().parent_path() / "assets");
-    engine = std::make_unique<eng::Engine>(eo);
-    engine->system.setDocumentsFolder(dir_.string());
-    engine->wallClock.makeVirtual(1767225600);
-    app_ = std::make_shared<game::App>(*engine);
-    game::registerScenes(*engine, app_);
-    eng::LaunchOptions o;
-    o.startScene = "level1";
-    game::startUp(*app_, o);
-    lv = dynamic_cast<Level*>(engine->scenes.module("level1"));
-  }
-  ~LongRound() {
-    app_.reset();
-    engine.reset();
-    std::filesystem::remove_all(dir_);
-  }
-
-  // Three more chains per side, as quick pauses and continues make them.
-  void addChains() {
-    for (eng::Ms at : {4100, 4500, 4900}) {
-      engine->runUntil(at);
-      game::battle::RunLeftSpawner(*lv);
-      game::battle::RunRightSpawner(*lv);
-    }
-  }
-
-  // Shoots every monster standing on its far side except each twentieth,
-  // and parks it 100 ms (110 ms) later as the kill handler does.
-  void shoot() {
-    shootStream(lv->leftMonsters, lv->leftMonsterCount, +1, 100, game::battle::ParkKilledLeft);
-    shootStream(lv->rightMonsters, lv->rightMonsterCount, -1, 110, game::battle::ParkKilledRight);
-  }
-
-  void play(eng::Ms until) {
-    while (engine->clock.now() < until) {
-      engine->runUntil(engine->clock.now() + 250);
-      shoot();
-    }
-  }
-
-  std::unique_ptr<eng::Engine> engine;
-  Level* lv = nullptr;
-
-private:
-  void shootStream(List<Obj>& list, int count, int farSide, eng::Ms parkAfter, void (*park)(Level&, const Obj&)) {
-    for (int i = 1; i <= count; ++i) {
-      const Obj& m = list[i];
-      if (!m || m->alpha == 0 || i % 20 == 0 || (m->x - cx) * farSide < 170 || m->y > cy + 40) continue;
-      m->alpha = 0;
-      lv->after(parkAfter, [this, m, park] { park(*lv, m); });
-    }
-  }
-
-  std::filesystem::path dir_;
-  std::shared_ptr<game::App> app_;
-};
+using bench::LongRound;
+using bench::QuietStdout;
 
 // The level's bodies in a world of their own, built as the engine builds
 // them and kept beside the engine's world from the round start, so that it
@@ -280,28 +192,9 @@ void BM_CrowdedRound(benchmark::State& state) {
   QuietStdout quiet;
   const int wanted = int(state.range(0));
   LongRound round;
-  Level& lv = *round.lv;
   BareWorld bare(round);
   FrameTimes setup;
-  const auto live = [&lv] {
-    int n = 0;
-    for (const List<Obj>* list : {&lv.leftMonsters, &lv.rightMonsters}) {
-      for (int i = 1; i <= list->size(); ++i) {
-        const Obj& m = *list->find(i);
-        if (m && m->alpha > 0 && m->y < cy + 1200) ++n;
-      }
-    }
-    return n;
-  };
-  eng::Ms next = 4100;
-  for (int chains = 0; chains < wanted / 10; ++chains, next += 50) {
-    while (round.engine->clock.now() < next) frame(round, bare, setup);
-    game::battle::RunLeftSpawner(lv);
-    game::battle::RunRightSpawner(lv);
-  }
-  while (live() < wanted && round.engine->clock.now() < 120000) frame(round, bare, setup);
-  lv.spawning = false;
-  const int standing = live();
+  const int standing = round.growCrowd(wanted, [&] { frame(round, bare, setup); });
 
   FrameTimes t;
   double bodies = 0;
