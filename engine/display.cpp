@@ -196,7 +196,7 @@ void Display::forEachOwned(OwnerId owner, const std::function<void(DisplayObject
   }
 }
 
-Transform Display::worldTransform(const DisplayObject& obj) {
+Transform Display::localTransform(const DisplayObject& obj) {
   const double rad = obj.rotation * std::numbers::pi / 180.0;
   const double cs = std::cos(rad), sn = std::sin(rad);
   Transform local;
@@ -207,8 +207,10 @@ Transform Display::worldTransform(const DisplayObject& obj) {
   local.tx = obj.x;
   local.ty = obj.y;
   local.alpha = obj.alpha;
-  if (!obj.parent_) return local;
-  const Transform p = worldTransform(*obj.parent_);
+  return local;
+}
+
+Transform Display::compose(const Transform& p, const Transform& local) {
   Transform w;
   w.a = p.a * local.a + p.c * local.b;
   w.b = p.b * local.a + p.d * local.b;
@@ -218,6 +220,11 @@ Transform Display::worldTransform(const DisplayObject& obj) {
   w.ty = p.b * local.tx + p.d * local.ty + p.ty;
   w.alpha = p.alpha * local.alpha;
   return w;
+}
+
+Transform Display::worldTransform(const DisplayObject& obj) {
+  const Transform local = localTransform(obj);
+  return obj.parent_ ? compose(worldTransform(*obj.parent_), local) : local;
 }
 
 bool Display::visible(const DisplayObject& obj) {

@@ -186,6 +186,12 @@ public:
   // Changing a text object's string also changes its size.
   void setText(DisplayObject& obj, const std::string& text);
 
+  // An object's own transform, from its space to its parent's.
+  static Transform localTransform(const DisplayObject& obj);
+  // The world transform of an object whose own transform is `local` and whose
+  // parent's world transform is `parent`. A walk down the tree that carries
+  // the parent's transform gets exactly the numbers worldTransform gets.
+  static Transform compose(const Transform& parent, const Transform& local);
   static Transform worldTransform(const DisplayObject& obj);
   static bool visible(const DisplayObject& obj);  // alpha > 0 along the parent chain
   static bool contains(const DisplayObject& obj, Point content);

@@ -68,7 +68,8 @@ SDL_Texture* Renderer::text(const DisplayObject& obj, Color color, int pixelSize
 void Renderer::draw(DisplayObject& root, const StageFrame& frame, double veilAlpha) {
   SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
   SDL_RenderClear(sdl_);
-  drawObject(root, frame);
+  drawn_ = 0;
+  drawObject(root, Display::worldTransform(root), frame);
   if (veilAlpha > 0) {
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(sdl_, 0, 0, 0, Uint8(std::lround(std::clamp(veilAlpha, 0.0, 1.0) * 255)));
@@ -76,23 +77,27 @@ void Renderer::draw(DisplayObject& root, const StageFrame& frame, double veilAlp
   }
 }
 
-void Renderer::drawObject(DisplayObject& obj, const StageFrame& frame) {
+// `t` is the object's world transform; each child's is made from it on the
+// way down, so no object walks its parent chain.
+void Renderer::drawObject(DisplayObject& obj, const Transform& t, const StageFrame& frame) {
   if (obj.alpha <= 0) return;
   if (obj.kind == ObjectKind::Group) {
-    for (const Obj& c : obj.children()) drawObject(*c, frame);
+    for (const Obj& c : obj.children()) drawObject(*c, Display::compose(t, Display::localTransform(*c)), frame);
     return;
   }
-  const Transform t = Display::worldTransform(obj);
   if (t.alpha <= 0) return;
+  const Uint8 alpha = Uint8(std::lround(std::clamp(t.alpha, 0.0, 1.0) * 255));
+  if (alpha == 0) return;  // would change no pixel
   const bool flip = t.a * t.d - t.b * t.c < 0;
   const double angle = flip ? std::atan2(-t.b, -t.a) : std::atan2(t.b, t.a);
   const double sx = std::hypot(t.a, t.b), sy = std::hypot(t.c, t.d);
   const Point centre = frame.toPixels({t.tx, t.ty});
   const double w = obj.width * sx * frame.scale, h = obj.height * sy * frame.scale;
+  if (offScreen(centre, w, h, angle, frame)) return;
+  ++drawn_;
   const SDL_FRect dst{float(centre.x - w / 2), float(centre.y - h / 2), float(w), float(h)};
   const double degrees = angle * 180.0 / std::numbers::pi;
   const SDL_RendererFlip flipMode = flip ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
-  const Uint8 alpha = Uint8(std::lround(std::clamp(t.alpha, 0.0, 1.0) * 255));
 
   auto copy = [&](SDL_Texture* tex, const SDL_Rect* src, const SDL_FRect& d) {
     if (!tex) return;
@@ -146,6 +151,19 @@ void Renderer::drawObject(DisplayObject& obj, const StageFrame& frame) {
     case ObjectKind::Group:
       break;
   }
+}
+
+// Whether a box of w x h pixels about `centre`, turned by `angle` radians
+// about it, lies wholly outside the screen. The box grows by the most that
+// is drawn beyond it (the embossed copies of a text, the focus outline) and
+// a pixel for rounding.
+bool Renderer::offScreen(Point centre, double w, double h, double angle, const StageFrame& frame) {
+  const double cs = std::abs(std::cos(angle)), sn = std::abs(std::sin(angle));
+  const double beyond = 3 * frame.scale + 2;
+  const double halfW = (cs * std::abs(w) + sn * std::abs(h)) / 2 + beyond;
+  const double halfH = (sn * std::abs(w) + cs * std::abs(h)) / 2 + beyond;
+  return centre.x + halfW < 0 || centre.x - halfW > frame.pixelWidth || centre.y + halfH < 0 ||
+         centre.y - halfH > frame.pixelHeight;
 }
 
 // The keyboard's focus: a warm outline just outside the button.

@@ -24,12 +24,17 @@ public:
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
+  // Objects that are hidden (no alpha left) or wholly off the screen are not
+  // sent to SDL at all.
   void draw(DisplayObject& root, const StageFrame& frame, double veilAlpha);
+  // How many objects the last draw sent to SDL.
+  int drawnObjects() const { return drawn_; }
   // Writes what was last drawn to a PNG file; false when it could not.
   bool savePng(const StageFrame& frame, const std::string& file);
 
 private:
-  void drawObject(DisplayObject& obj, const StageFrame& frame);
+  void drawObject(DisplayObject& obj, const Transform& world, const StageFrame& frame);
+  static bool offScreen(Point centre, double w, double h, double angle, const StageFrame& frame);
   void drawFocus(const SDL_FRect& button, double scale);
   struct Image {
     SDL_Texture* texture = nullptr;
@@ -42,6 +47,7 @@ private:
   Assets& assets_;
   std::map<std::string, Image> images_;
   std::map<std::tuple<std::string, std::string, int, unsigned>, SDL_Texture*> texts_;
+  int drawn_ = 0;
 };
 
 }  // namespace eng
