@@ -1,0 +1,178 @@
+#include "engine/renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "engine/engine.h"
+
+namespace {
+
+using eng::Obj;
+
+// An asset folder holding one picture, "red.png": 8 x 8 pixels of red.
+std::string redAssetDir() {
+  const auto dir = std::filesystem::temp_directory_path() / "tg-renderer-tests" / "assets";
+  std::filesystem::create_directories(dir);
+  SDL_Surface* red = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_FillRect(red, nullptr, 0xffff0000);
+  IMG_SavePNG(red, (dir / "red.png").c_str());
+  SDL_FreeSurface(red);
+  return dir.string();
+}
+
+// A red picture stretched to w x h.
+Obj redRect(eng::Display& display, double w, double h, eng::DisplayObject* parent = nullptr) {
+  return display.newImage(0, "red.png", eng::Size{w, h}, parent);
+}
+
+// The software renderer drawing the display list into a 480 x 320 surface:
+// one pixel a content unit.
+class RendererTest : public ::testing::Test {
+protected:
+  RendererTest()
+      : engine({.assetDir = redAssetDir(), .silent = true}),
+        surface_(SDL_CreateRGBSurfaceWithFormat(0, 480, 320, 32, SDL_PIXELFORMAT_ARGB8888)),
+        sdl_(SDL_CreateSoftwareRenderer(surface_)),
+        renderer_(std::make_unique<eng::Renderer>(sdl_, engine.assets)) {}
+  ~RendererTest() override {
+    renderer_.reset();
+    SDL_DestroyRenderer(sdl_);
+    SDL_FreeSurface(surface_);
+  }
+  RendererTest(const RendererTest&) = delete;
+  RendererTest& operator=(const RendererTest&) = delete;
+
+  void draw() { renderer_->draw(engine.display.root(), frame_, 0); }
+  int drawn() const { return renderer_->drawnObjects(); }
+  bool red(eng::Point at) {
+    Uint32 pixel = 0;
+    const SDL_Rect one{int(at.x), int(at.y), 1, 1};
+    SDL_RenderReadPixels(sdl_, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+    return pixel == 0xffff0000;
+  }
+  Obj rect(double w, double h, eng::DisplayObject* parent = nullptr) { return redRect(engine.display, w, h, parent); }
+
+  eng::Engine engine;
+
+private:
+  eng::StageFrame frame_ = eng::StageFrame::fit(480, 320);
+  SDL_Surface* surface_;
+  SDL_Renderer* sdl_;
+  std::unique_ptr<eng::Renderer> renderer_;
+};
+
+// Objects whose own box lies off the screen but that reach onto it by a
+// turn, a parent's scale or a mirror: they are drawn where they reach.
+struct Reaching {
+  std::string name;
+  // Builds the object and says a point that it covers on the screen.
+  std::function<eng::Point(eng::Display&)> build;
+};
+
+void PrintTo(const Reaching& r, std::ostream* os) { *os << r.name; }
+
+class ReachingTest : public RendererTest, public ::testing::WithParamInterface<Reaching> {};
+
+TEST_P(ReachingTest, IsDrawnWhereItReaches) {
+  const eng::Point covered = GetParam().build(engine.display);
+  draw();
+  EXPECT_EQ(drawn(), 1);
+  EXPECT_TRUE(red(covered));
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderer, ReachingTest,
+                         ::testing::Values(
+                             // A long bar centred above the screen, turned 60 degrees down into it.
+                             Reaching{"turned",
+                                      [](eng::Display& d) {
+                                        Obj bar = redRect(d, 300, 6);
+                                        bar->x = 160;
+                                        bar->y = -60;
+                                        bar->rotation = 60;
+                                        return eng::Point{217, 40};
+                                      }},
+                             // A 4 x 4 square beyond the left edge, ten times the size in its group.
+                             Reaching{"scaled by its group",
+                                      [](eng::Display& d) {
+                                        Obj group = d.newGroup(0);
+                                        group->xScale = group->yScale = 10;
+                                        Obj square = redRect(d, 4, 4, group.get());
+                                        square->x = -1.5;
+                                        square->y = 16;
+                                        return eng::Point{2, 160};
+                                      }},
+                             // The turned bar mirrored by its group: it reaches down to the left.
+                             Reaching{"mirrored and turned",
+                                      [](eng::Display& d) {
+                                        Obj group = d.newGroup(0);
+                                        group->xScale = -1;
+                                        Obj bar = redRect(d, 300, 6, group.get());
+                                        bar->x = -160;
+                                        bar->y = -60;
+                                        bar->rotation = 60;
+                                        return eng::Point{102, 40};
+                                      }},
+                             // Three groups deep, each turned, scaled and moved: the square is
+                             // drawn where the world transform the hit tests use puts it.
+                             Reaching{"deep in turned groups",
+                                      [](eng::Display& d) {
+                                        Obj outer = d.newGroup(0);
+                                        outer->x = 300;
+                                        outer->y = -30;
+                                        outer->rotation = 30;
+                                        Obj middle = d.newGroup(0, outer.get());
+                                        middle->x = 40;
+                                        middle->xScale = 2;
+                                        middle->yScale = 1.5;
+                                        middle->rotation = 50;
+                                        Obj inner = d.newGroup(0, middle.get());
+                                        inner->x = 30;
+                                        inner->y = 10;
+                                        inner->xScale = -1;
+                                        inner->rotation = -20;
+                                        Obj square = redRect(d, 6, 6, inner.get());
+                                        square->x = 25;
+                                        square->y = 12;
+                                        const eng::Transform world = eng::Display::worldTransform(*square);
+                                        EXPECT_GT(world.ty, 10);  // on the screen, though the outer group is above it
+                                        return eng::Point{world.tx, world.ty};
+                                      }}),
+                         [](const ::testing::TestParamInfo<Reaching>& info) {
+                           std::string name;
+                           for (char c : info.param.name) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
+
+// Nothing hidden or wholly off the screen is drawn, and the screen stays black.
+TEST_F(RendererTest, HiddenAndOffScreenObjectsAreNotDrawn) {
+  for (eng::Point at : {eng::Point{-30, 160}, eng::Point{510, 160}, eng::Point{240, -30}, eng::Point{240, 350}}) {
+    Obj square = rect(40, 40);
+    square->x = at.x;
+    square->y = at.y;
+  }
+  Obj faint = rect(40, 40);
+  faint->x = faint->y = 100;
+  faint->alpha = 0.001;  // rounds to no alpha at all
+  Obj hiddenGroup = engine.display.newGroup(0);
+  hiddenGroup->alpha = 0;
+  rect(40, 40, hiddenGroup.get())->x = 200;
+  Obj farGroup = engine.display.newGroup(0);
+  farGroup->x = 1000;
+  rect(40, 40, farGroup.get())->x = -400;  // 600: beyond the right edge
+  draw();
+  EXPECT_EQ(drawn(), 0);
+  for (eng::Point p : {eng::Point{0, 160}, eng::Point{479, 160}, eng::Point{240, 0}, eng::Point{240, 319},
+                       eng::Point{100, 100}, eng::Point{200, 0}}) {
+    EXPECT_FALSE(red(p)) << p.x << "," << p.y;
+  }
+}
+
+}  // namespace
