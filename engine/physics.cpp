@@ -47,13 +47,16 @@ private:
 };
 
 // Decides which fixture pairs get a contact at all: within a crowd, none
-// with a sensor in it.
+// with a sensor in it; between two bodies set aside, none.
 class Physics::Filter : public b2ContactFilter {
 public:
   explicit Filter(Physics& p) : p_(p) {}
   bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
     if (!b2ContactFilter::ShouldCollide(fa, fb)) return false;
-    return !(p_.sameCrowd(fa->GetBody(), fb->GetBody()) && (fa->IsSensor() || fb->IsSensor()));
+    b2Body* a = fa->GetBody();
+    b2Body* b = fb->GetBody();
+    if (p_.bothAside(a, b)) return false;
+    return !(p_.sameCrowd(a, b) && (fa->IsSensor() || fb->IsSensor()));
   }
 
 private:
@@ -142,6 +145,15 @@ bool Physics::hasBody(const DisplayObject& obj) const {
   return obj.bodySlot >= 0 && std::size_t(obj.bodySlot) < slots_.size() && slots_[obj.bodySlot].body;
 }
 
+void Physics::setAside(DisplayObject& obj) {
+  if (!hasBody(obj) || slots_[obj.bodySlot].aside) return;
+  slots_[obj.bodySlot].aside = true;
+  // The contacts it has with bodies already aside end at the next step.
+  for (b2Fixture* f = slots_[obj.bodySlot].body->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
+}
+
+bool Physics::isAside(const DisplayObject& obj) const { return hasBody(obj) && slots_[obj.bodySlot].aside; }
+
 Point Physics::velocity(const DisplayObject& obj) const {
   if (!hasBody(obj)) return {};
   b2Vec2 v = slots_[obj.bodySlot].body->GetLinearVelocity();
@@ -158,6 +170,10 @@ std::size_t Physics::bodyCount() const { return slots_.size() - freeSlots_.size(
 bool Physics::sameCrowd(b2Body* a, b2Body* b) const {
   const int crowd = slots_[a->GetUserData().pointer].crowd;
   return crowd != 0 && crowd == slots_[b->GetUserData().pointer].crowd;
+}
+
+bool Physics::bothAside(b2Body* a, b2Body* b) const {
+  return slots_[a->GetUserData().pointer].aside && slots_[b->GetUserData().pointer].aside;
 }
 
 void Physics::syncBodiesFromObjects() {

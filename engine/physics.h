@@ -72,6 +72,10 @@ public:
   void addBody(const Obj& obj, const BodyDef& def);
   void removeBody(DisplayObject& obj);
   bool hasBody(const DisplayObject& obj) const;
+  // Bodies set aside never touch one another, but touch everything else as
+  // before: for what the game piles up off stage until it removes it.
+  void setAside(DisplayObject& obj);
+  bool isAside(const DisplayObject& obj) const;
   Point velocity(const DisplayObject& obj) const;
   void setVelocity(DisplayObject& obj, Point v);
   std::size_t bodyCount() const;
@@ -85,6 +89,7 @@ private:
     b2Body* body = nullptr;
     double x = 0, y = 0, rotation = 0;  // where the body was last put
     int crowd = 0;
+    bool aside = false;
   };
   struct Contact {
     ContactPhase phase;
@@ -94,6 +99,7 @@ private:
   class Listener;
   class Filter;
   bool sameCrowd(b2Body* a, b2Body* b) const;
+  bool bothAside(b2Body* a, b2Body* b) const;
   void syncBodiesFromObjects();
   void syncObjectsFromBodies();
   void dispatch();

@@ -196,5 +196,30 @@ TEST_F(Physics, CrowdMembersPushEachOtherButReportOnlyOutsiders) {
   }
 }
 
+// Two boxes stacked on the floor: one set aside still carries the other; with
+// both set aside the upper one drops through to the floor, and each still
+// meets the floor and a bullet as before.
+TEST_F(Physics, BodiesSetAsidePassThroughOneAnotherOnly) {
+  floor();
+  auto low = box("low", 240, 270, {20, 20}, dynamic());
+  auto high = box("high", 240, 245, {20, 20}, dynamic());
+  auto bullet = box("bullet", 50, 200, {10, 10}, {.type = BodyType::Kinematic});
+  listen(bullet);
+  engine.runUntil(1000);
+  ASSERT_NEAR(high->y, 260, 1);
+  engine.physics.setAside(*low);
+  engine.runUntil(2000);
+  EXPECT_NEAR(high->y, 260, 1) << "one body aside still touches the other";
+  engine.physics.setAside(*high);
+  engine.runUntil(3000);
+  EXPECT_NEAR(high->y, 280, 1) << "it rests on the floor, not on the other";
+  EXPECT_NEAR(low->y, 280, 1);
+  bullet->x = 240;
+  bullet->y = 280;
+  frames(1);
+  std::sort(log.begin(), log.end());
+  EXPECT_EQ(log, (Strings{"3033 bullet began high 0", "3033 bullet began low 0"}));
+}
+
 }  // namespace
 }  // namespace enginetest
