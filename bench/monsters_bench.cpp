@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -16,6 +17,8 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <numeric>
+#include <vector>
 
 #include "app/app.h"
 #include "app/boot.h"
@@ -379,5 +382,41 @@ void BM_MonsterLoopPasses(benchmark::State& state) {
   state.counters["entries"] = lv.leftMonsterCount + lv.rightMonsterCount;
 }
 BENCHMARK(BM_MonsterLoopPasses)->Arg(150000)->Unit(benchmark::kMicrosecond);
+
+// Every frame of a whole 240 s level1 round with no input, timed one by one:
+// the monsters pile up on the far sides until the energy runs out, then the
+// round's end parks them all. "worst_us" is the slowest frame (logic and
+// physics) and "worstAt_ms" when it came.
+void BM_WholeRoundFrames(benchmark::State& state) {
+  QuietStdout quiet;
+  for (auto _ : state) {
+    LongRound round;
+    eng::Engine& e = *round.engine;
+    std::vector<double> times;
+    double worst = 0;
+    eng::Ms worstAt = 0;
+    std::size_t bodiesAtWorst = 0;
+    while (e.clock.now() < 240000) {
+      const auto a = Clock::now();
+      e.frame();
+      const double t = seconds(Clock::now() - a);
+      times.push_back(t);
+      if (t > worst) {
+        worst = t;
+        worstAt = e.clock.now();
+        bodiesAtWorst = e.physics.bodyCount();
+      }
+    }
+    std::sort(times.begin(), times.end());
+    state.SetIterationTime(std::accumulate(times.begin(), times.end(), 0.0));
+    state.counters["frames"] = double(times.size());
+    state.counters["median_us"] = times[times.size() / 2] * 1e6;
+    state.counters["p99_us"] = times[times.size() * 99 / 100] * 1e6;
+    state.counters["worst_us"] = worst * 1e6;
+    state.counters["worstAt_ms"] = double(worstAt);
+    state.counters["bodiesAtWorst"] = double(bodiesAtWorst);
+  }
+}
+BENCHMARK(BM_WholeRoundFrames)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
