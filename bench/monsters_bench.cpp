@@ -146,6 +146,7 @@ public:
     });
     for (auto& [o, body] : bodies_) {
       if (physics_.isAside(*o)) setAside(body);
+      if (body->IsEnabled() != physics_.searched(*o)) body->SetEnabled(physics_.searched(*o));
       const eng::Point v = physics_.velocity(*o);
       body->SetTransform(b2Vec2(float(o->x / kScale), float(o->y / kScale)), float(o->rotation * b2_pi / 180));
       body->SetLinearVelocity(b2Vec2(float(v.x / kScale), float(v.y / kScale)));

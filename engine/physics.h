@@ -73,9 +73,15 @@ public:
   void removeBody(DisplayObject& obj);
   bool hasBody(const DisplayObject& obj) const;
   // Bodies set aside never touch one another, but touch everything else as
-  // before: for what the game piles up off stage until it removes it.
+  // before: for what the game piles up off stage until it removes it. One
+  // that is away from every body not set aside leaves the collision search
+  // altogether and falls on its own, as gravity alone would move it in the
+  // world, until it comes near one again.
   void setAside(DisplayObject& obj);
   bool isAside(const DisplayObject& obj) const;
+  // Whether the body takes part in the world's collision search now: not
+  // while it is set aside away from the rest.
+  bool searched(const DisplayObject& obj) const;
   Point velocity(const DisplayObject& obj) const;
   void setVelocity(DisplayObject& obj, Point v);
   std::size_t bodyCount() const;
@@ -91,6 +97,9 @@ private:
     int crowd = 0;
     bool aside = false;
   };
+  struct Bounds {
+    double left, top, right, bottom;
+  };
   struct Contact {
     ContactPhase phase;
     std::weak_ptr<DisplayObject> a, b;
@@ -101,6 +110,8 @@ private:
   bool sameCrowd(b2Body* a, b2Body* b) const;
   bool bothAside(b2Body* a, b2Body* b) const;
   void syncBodiesFromObjects();
+  void parkAwayFromPlay();
+  void fallParked(double dtSeconds);
   void syncObjectsFromBodies();
   void dispatch();
   void destroySlot(std::size_t i);

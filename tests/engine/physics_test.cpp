@@ -221,5 +221,29 @@ TEST_F(Physics, BodiesSetAsidePassThroughOneAnotherOnly) {
   EXPECT_EQ(log, (Strings{"3033 bullet began high 0", "3033 bullet began low 0"}));
 }
 
+// Far from everything else, a body set aside falls as a body alone in the
+// world does; moved back among the rest, it meets them again.
+TEST_F(Physics, ABodySetAsideFarAwayFallsAsAloneAndComesBack) {
+  floor();
+  auto aside = box("aside", 3000, 3000, {20, 20}, dynamic());
+  auto alone = box("alone", -3000, 3000, {20, 20}, dynamic());
+  auto bullet = box("bullet", 50, 200, {10, 10}, {.type = BodyType::Kinematic});
+  listen(bullet);
+  engine.physics.setAside(*aside);
+  engine.runUntil(500);
+  EXPECT_FALSE(engine.physics.searched(*aside));
+  EXPECT_TRUE(engine.physics.searched(*alone));
+  engine.runUntil(8000);  // past Box2D's speed limit of 2 m a step
+  EXPECT_NEAR(aside->y, alone->y, 0.01);
+  EXPECT_NEAR(engine.physics.velocity(*aside).y, engine.physics.velocity(*alone).y, 0.01);
+  EXPECT_GT(aside->y, 3000 + 10000);
+  aside->x = 240;
+  aside->y = 200;
+  bullet->x = 240;
+  frames(1);
+  EXPECT_TRUE(engine.physics.searched(*aside));
+  EXPECT_EQ(log, (Strings{"8033 bullet began aside 0"}));
+}
+
 }  // namespace
 }  // namespace enginetest
