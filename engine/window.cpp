@@ -143,6 +143,8 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
     return 1;
   }
 #endif
+  // Before the window shows: a test that finds the window may ask for a dump at once.
+  if (!o.signalDumpFile.empty()) std::signal(SIGUSR1, askForDump);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
     std::fprintf(stderr, "tunnel-gunner: cannot open the display: %s\n", SDL_GetError());
     return 1;
@@ -194,7 +196,6 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
       return 2;
     }
     engine.system.dispatch(SystemEvent::ApplicationStart);
-    if (!o.signalDumpFile.empty()) std::signal(SIGUSR1, askForDump);
 
 #ifdef __EMSCRIPTEN__
     runInBrowser(session.release());  // does not return
@@ -289,6 +290,7 @@ int runReplayWindow(const LaunchOptions& options, const Boot& boot) {
     for (const std::string& line : replay.input) text += line + "\n";
     parseInputScript(text, lines, error);  // checked when the replay was read
   }
+  if (!o.signalDumpFile.empty()) std::signal(SIGUSR1, askForDump);  // before the window shows
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "tunnel-gunner: cannot open the display: %s\n", SDL_GetError());
     return 1;
@@ -315,7 +317,6 @@ int runReplayWindow(const LaunchOptions& options, const Boot& boot) {
     boot(engine, o);
     engine.system.dispatch(SystemEvent::ApplicationStart);
     if (replay.startedInFrame) engine.finishFrame();
-    if (!o.signalDumpFile.empty()) std::signal(SIGUSR1, askForDump);
 
     PlaybackKeys keys;
     std::size_t next = 0;
