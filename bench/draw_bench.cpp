@@ -2,8 +2,8 @@
 // the real round with extra spawner chains, drawn at 960x640 and 1920x1080.
 // The game moves on one frame between draws (not timed), so the monsters walk
 // and animate as they do in play. Each draw's time is kept, and its median and
-// 99th percentile are reported as p50_ms and p99_ms, and "drawn" counts the
-// objects a frame sends to SDL.
+// 99th percentile are reported as p50_ms and p99_ms; "drawn" counts the
+// objects a frame sends to SDL, "leaves" all that the display list holds.
 //
 // The software renderer draws into an offscreen surface, as the headless
 // driver's screenshots do. The default renderer draws into a hidden window
@@ -50,7 +50,7 @@ void drawFrames(benchmark::State& state, LongRound& round, eng::Renderer& render
     finish();
   }
   std::vector<double> times;
-  double drawn = 0;
+  double drawn = 0, leaves = 0;
   for (auto _ : state) {
     stepRound(round);
     const auto start = Clock::now();
@@ -60,12 +60,14 @@ void drawFrames(benchmark::State& state, LongRound& round, eng::Renderer& render
     state.SetIterationTime(seconds);
     times.push_back(seconds * 1e3);
     drawn += renderer.drawnObjects();
+    for (const eng::DisplayObject* o : e.display.frontToBack()) leaves += o->kind != eng::ObjectKind::Group;
   }
   if (times.empty()) return;
   state.counters["p50_ms"] = percentile(times, 0.50);
   state.counters["p99_ms"] = percentile(times, 0.99);
   state.counters["monstersAfter"] = round.liveMonsters();
-  state.counters["drawn"] = drawn / double(times.size());  // objects sent to SDL a frame
+  state.counters["drawn"] = drawn / double(times.size());    // objects sent to SDL a frame
+  state.counters["leaves"] = leaves / double(times.size());  // all but groups in the display list
 }
 
 void BM_DrawCrowdSoftware(benchmark::State& state) {
