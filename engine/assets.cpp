@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "log.h"
 
@@ -52,8 +55,9 @@ bool Assets::unreadable(const std::string& file) {
   return true;
 }
 
-SDL_Surface* Assets::decode(const std::string& file) {
-  SDL_Surface* s = IMG_Load(path(file).c_str());
+SDL_Surface* Assets::decode(const std::string& file) { return decoded(file, IMG_Load(path(file).c_str())); }
+
+SDL_Surface* Assets::decoded(const std::string& file, SDL_Surface* s) {
   if (!s) {
     unreadable(file);
     sizes_[file] = {};
@@ -61,6 +65,63 @@ SDL_Surface* Assets::decode(const std::string& file) {
   }
   sizes_[file] = {double(s->w), double(s->h)};
   return s;
+}
+
+void Assets::decodeEach(const std::vector<std::string>& files,
+                        const std::function<void(const std::string&, SDL_Surface*)>& take) {
+#ifdef __EMSCRIPTEN__  // the browser's build has no threads
+  for (const std::string& file : files) take(file, decode(file));
+#else
+  // The big pictures take tens of milliseconds each to inflate; a few
+  // threads share them. Each holds one decoded image besides those waiting.
+  constexpr std::size_t kDecoders = 4;
+  const std::size_t decoders = std::min({kDecoders, files.size(), std::size_t(std::thread::hardware_concurrency())});
+  if (decoders <= 1) {
+    for (const std::string& file : files) take(file, decode(file));
+    return;
+  }
+  IMG_Init(IMG_INIT_PNG);  // here, so that the threads find the decoder set up
+  std::mutex m;
+  std::condition_variable changed;
+  std::vector<SDL_Surface*> pixels(files.size(), nullptr);
+  std::vector<bool> ready(files.size(), false);
+  std::size_t next = 0, taken = 0;  // the next file to start, and how many were handed over
+  const auto decodeSome = [&] {
+    for (;;) {
+      std::size_t i = 0;
+      {
+        std::unique_lock lock(m);
+        changed.wait(lock, [&] { return next == files.size() || next < taken + decoders; });
+        if (next == files.size()) return;
+        i = next++;
+      }
+      SDL_Surface* s = IMG_Load(path(files[i]).c_str());
+      {
+        std::lock_guard lock(m);
+        pixels[i] = s;
+        ready[i] = true;
+      }
+      changed.notify_all();
+    }
+  };
+  std::vector<std::thread> threads;
+  for (std::size_t k = 0; k < decoders; ++k) threads.emplace_back(decodeSome);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    SDL_Surface* s = nullptr;
+    {
+      std::unique_lock lock(m);
+      changed.wait(lock, [&] { return bool(ready[i]); });
+      s = pixels[i];
+    }
+    take(files[i], decoded(files[i], s));
+    {
+      std::lock_guard lock(m);
+      taken = i + 1;
+    }
+    changed.notify_all();
+  }
+  for (std::thread& t : threads) t.join();
+#endif
 }
 
 Size Assets::imageSize(const std::string& file) {

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <set>
+#include <vector>
 
 #include "assets.h"
 
@@ -28,8 +30,11 @@ Renderer::~Renderer() {
 const Renderer::Image& Renderer::image(const std::string& file) {
   auto it = images_.find(file);
   if (it != images_.end()) return it->second;
-  // The pixels live in the texture only.
-  SDL_Surface* s = assets_.decode(file);
+  return images_[file] = upload(assets_.decode(file));
+}
+
+// The pixels live in the texture only.
+Renderer::Image Renderer::upload(SDL_Surface* s) {
   Image i;
   if (s) {
     i.texture = SDL_CreateTextureFromSurface(sdl_, s);
@@ -38,7 +43,36 @@ const Renderer::Image& Renderer::image(const std::string& file) {
   }
   SDL_FreeSurface(s);
   if (i.texture) SDL_SetTextureBlendMode(i.texture, SDL_BLENDMODE_BLEND);
-  return images_[file] = i;
+  return i;
+}
+
+void Renderer::prepare(const DisplayObject& root) {
+  std::vector<std::string> files;
+  std::set<std::string> listed;
+  const auto need = [&](const std::string& file) {
+    if (!file.empty() && !images_.count(file) && listed.insert(file).second) files.push_back(file);
+  };
+  // What the next draw shows: a hidden object's picture waits until it shows.
+  const auto visit = [&](const auto& self, const DisplayObject& obj) -> void {
+    if (obj.alpha <= 0) return;
+    switch (obj.kind) {
+      case ObjectKind::Image:
+        need(obj.image);
+        break;
+      case ObjectKind::Button:
+        need(obj.image);
+        need(obj.pressedImage);
+        break;
+      case ObjectKind::Sprite:
+        need(obj.sheet.file);
+        break;
+      default:
+        break;
+    }
+    for (const Obj& c : obj.children()) self(self, *c);
+  };
+  visit(visit, root);
+  assets_.decodeEach(files, [this](const std::string& file, SDL_Surface* s) { images_[file] = upload(s); });
 }
 
 SDL_Texture* Renderer::text(const DisplayObject& obj, Color color, int pixelSize) {
