@@ -68,16 +68,20 @@ SDL_Surface* Assets::decoded(const std::string& file, SDL_Surface* s) {
 }
 
 void Assets::decodeEach(const std::vector<std::string>& files,
-                        const std::function<void(const std::string&, SDL_Surface*)>& take) {
+                        const std::function<void(const std::string&, SDL_Surface*)>& take, const Finish& finish) {
+  const auto read = [&](const std::string& file) {
+    SDL_Surface* s = IMG_Load(path(file).c_str());
+    return s && finish ? finish(s) : s;
+  };
 #ifdef __EMSCRIPTEN__  // the browser's build has no threads
-  for (const std::string& file : files) take(file, decode(file));
+  for (const std::string& file : files) take(file, decoded(file, read(file)));
 #else
   // The big pictures take tens of milliseconds each to inflate; a few
   // threads share them. Each holds one decoded image besides those waiting.
   constexpr std::size_t kDecoders = 4;
   const std::size_t decoders = std::min({kDecoders, files.size(), std::size_t(std::thread::hardware_concurrency())});
   if (decoders <= 1) {
-    for (const std::string& file : files) take(file, decode(file));
+    for (const std::string& file : files) take(file, decoded(file, read(file)));
     return;
   }
   IMG_Init(IMG_INIT_PNG);  // here, so that the threads find the decoder set up
@@ -95,7 +99,7 @@ void Assets::decodeEach(const std::vector<std::string>& files,
         if (next == files.size()) return;
         i = next++;
       }
-      SDL_Surface* s = IMG_Load(path(files[i]).c_str());
+      SDL_Surface* s = read(files[i]);
       {
         std::lock_guard lock(m);
         pixels[i] = s;

@@ -36,9 +36,11 @@ public:
   SDL_Surface* decode(const std::string& file);
   // Decodes `files` a few at a time side by side and hands each one's pixels
   // (null when unreadable) to `take` on the calling thread, in order; a few
-  // decoded images at most wait for it at a time.
+  // decoded images at most wait for it at a time. `finish`, when given, runs
+  // on the decoding threads on each image decoded, and may replace it.
+  using Finish = std::function<SDL_Surface*(SDL_Surface*)>;
   void decodeEach(const std::vector<std::string>& files,
-                  const std::function<void(const std::string&, SDL_Surface*)>& take);
+                  const std::function<void(const std::string&, SDL_Surface*)>& take, const Finish& finish = {});
   TTF_Font* font(const std::string& file, int pixelSize);
 
   // The folder of the running executable's assets: "assets" next to it, or

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <set>
@@ -72,7 +73,30 @@ void Renderer::prepare(const DisplayObject& root) {
     for (const Obj& c : obj.children()) self(self, *c);
   };
   visit(visit, root);
-  assets_.decodeEach(files, [this](const std::string& file, SDL_Surface* s) { images_[file] = upload(s); });
+  if (files.empty()) return;
+  // A picture with no alpha in a format the renderer cannot take (RGB, three
+  // bytes a pixel) is converted on the decoding threads to the plain format
+  // that making its texture would convert it to: the first one the renderer
+  // lists with no alpha.
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(sdl_, &info);
+  const Uint32* formats = info.texture_formats;
+  const Uint32* formatsEnd = formats + info.num_texture_formats;
+  const Uint32* plain = std::find_if(
+      formats, formatsEnd, [](Uint32 f) { return !SDL_ISPIXELFORMAT_FOURCC(f) && !SDL_ISPIXELFORMAT_ALPHA(f); });
+  const auto convert = [=](SDL_Surface* s) {
+    Uint32 key = 0;
+    if (plain == formatsEnd || s->format->Amask || s->format->palette || SDL_GetColorKey(s, &key) == 0 ||
+        std::find(formats, formatsEnd, s->format->format) != formatsEnd) {
+      return s;
+    }
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(s, *plain, 0);
+    if (!converted) return s;
+    SDL_FreeSurface(s);
+    return converted;
+  };
+  assets_.decodeEach(
+      files, [this](const std::string& file, SDL_Surface* s) { images_[file] = upload(s); }, convert);
 }
 
 SDL_Texture* Renderer::text(const DisplayObject& obj, Color color, int pixelSize) {

@@ -16,8 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void writeSolidPng(const fs::path& file, Uint8 r, Uint8 g, Uint8 b) {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 40, 40, 32, SDL_PIXELFORMAT_RGBA32);
+void writeSolidPng(const fs::path& file, Uint32 format, Uint8 r, Uint8 g, Uint8 b) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 40, 40, SDL_BITSPERPIXEL(format), format);
   ASSERT_NE(s, nullptr);
   SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, r, g, b, 255));
   ASSERT_EQ(IMG_SavePNG(s, file.c_str()), 0);
@@ -45,20 +45,25 @@ struct Canvas {
 };
 
 // A scene's shown pictures are read when it is prepared, before the first
-// draw: that draw finds their textures even with the files gone. A hidden
-// picture is read only when it is first drawn.
+// draw: that draw finds their textures even with the files gone (a picture
+// with no alpha channel among them). A hidden picture is read only when it is
+// first drawn.
 TEST(Renderer, PreparingReadsTheShownPicturesAheadOfTheFirstDraw) {
   const fs::path dir = fs::temp_directory_path() / ("tg-renderer-test-" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  writeSolidPng(dir / "red.png", 255, 0, 0);
-  writeSolidPng(dir / "blue.png", 0, 0, 255);
+  writeSolidPng(dir / "red.png", SDL_PIXELFORMAT_RGB24, 255, 0, 0);
+  writeSolidPng(dir / "green.png", SDL_PIXELFORMAT_RGBA32, 0, 255, 0);
+  writeSolidPng(dir / "blue.png", SDL_PIXELFORMAT_RGBA32, 0, 0, 255);
   eng::Clock clock;
   eng::Assets assets(dir.string());
   eng::Display display(clock, assets);
   eng::Obj red = display.newImage(1, "red.png");
+  eng::Obj green = display.newImage(1, "green.png");
   eng::Obj blue = display.newImage(1, "blue.png");
   red->x = 100;
   red->y = 100;
+  green->x = 200;
+  green->y = 100;
   blue->x = 300;
   blue->y = 100;
   blue->alpha = 0;
@@ -70,6 +75,7 @@ TEST(Renderer, PreparingReadsTheShownPicturesAheadOfTheFirstDraw) {
   blue->alpha = 1;
   renderer.draw(display.root(), canvas.frame, 0);
   EXPECT_EQ(canvas.at({100, 100}), 0xff0000U) << "prepared";
+  EXPECT_EQ(canvas.at({200, 100}), 0x00ff00U) << "prepared";
   EXPECT_EQ(canvas.at({300, 100}), 0x000000U) << "hidden when prepared, and its file gone by its first draw";
 }
 
