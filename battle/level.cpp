@@ -292,6 +292,14 @@ void Level::publish(eng::StateDump& out) const {
   PublishHud(*this, out);
 }
 
+void Level::publishOutcome(eng::StateDump& out) const {
+  out.set("winPending", winPending);
+  out.set("losePending", losePending);
+  out.set("clockSeconds", clockSeconds);
+  out.set("energy", Energy(*this));
+  out.set("diamondCount", DiamondCount(*this));
+}
+
 std::unique_ptr<eng::SceneModule> makeLevel(eng::Scene& scene, App& app, const Profile& profile) {
   return std::make_unique<Level>(scene, app, profile);
 }

@@ -39,6 +39,7 @@ public:
   void hide(eng::Phase phase) override;
   void destroy() override;
   void publish(eng::StateDump& out) const override;
+  void publishOutcome(eng::StateDump& out) const override;
   void resized() override;
 
   eng::Scene& scene;

@@ -71,16 +71,17 @@ void hop(Level& lv, const Obj& m) {
   });
 }
 
-void park(const Obj& m, double x, double y) {
+void park(Level& lv, const Obj& m, double x, double y) {
   if (!exists(m)) return;
+  lv.engine.physics.setAside(*m);
   m->alpha = 0;
   m->x = x;
   m->y = y;
 }
 
-void parkAll(List<Obj>& monsters, int count) {
+void parkAll(Level& lv, List<Obj>& monsters, int count) {
   for (int i = 1; i <= count; ++i) {
-    if (const Obj& m = monsters[i]) park(m, cx + 2000, m->y);
+    if (const Obj& m = monsters[i]) park(lv, m, cx + 2000, m->y);
   }
 }
 
@@ -105,12 +106,12 @@ void FallenCleanupRight(Level& lv) {
 void WallHopLeft(Level& lv, const Obj& monster) { hop(lv, monster); }
 void WallHopRight(Level& lv, const Obj& monster) { hop(lv, monster); }
 
-void ParkKilledLeft(Level&, const Obj& monster) { park(monster, cx + 3000, cy + 3000); }
-void ParkKilledRight(Level&, const Obj& monster) { park(monster, cx - 3000, cy + 3000); }
+void ParkKilledLeft(Level& lv, const Obj& monster) { park(lv, monster, cx + 3000, cy + 3000); }
+void ParkKilledRight(Level& lv, const Obj& monster) { park(lv, monster, cx - 3000, cy + 3000); }
 
 void ParkAllMonsters(Level& lv) {
-  parkAll(lv.leftMonsters, lv.leftMonsterCount);
-  parkAll(lv.rightMonsters, lv.rightMonsterCount);
+  parkAll(lv, lv.leftMonsters, lv.leftMonsterCount);
+  parkAll(lv, lv.rightMonsters, lv.rightMonsterCount);
 }
 
 }  // namespace game::battle

@@ -34,11 +34,13 @@ void WallHopLeft(Level& level, const eng::Obj& monster);
 void WallHopRight(Level& level, const eng::Obj& monster);
 
 // A killed monster of the left (right) stream is hidden and parked far below
-// the stage, where it falls until the cleanup loop removes it.
+// the stage, where it falls until the cleanup loop removes it. Parked
+// monsters fall through one another, so the parking place never piles up;
+// they still meet everything else.
 void ParkKilledLeft(Level& level, const eng::Obj& monster);
 void ParkKilledRight(Level& level, const eng::Obj& monster);
 
-// Hides every monster still held in either list and moves it to x = cx+2000.
+// Hides every monster still held in either list and parks it at x = cx+2000.
 void ParkAllMonsters(Level& level);
 
 }  // namespace game::battle

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -16,6 +17,8 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <numeric>
+#include <vector>
 
 #include "app/app.h"
 #include "app/boot.h"
@@ -142,6 +145,8 @@ public:
       if (physics_.hasBody(o) && !bodies_.count(&o)) add(o);
     });
     for (auto& [o, body] : bodies_) {
+      if (physics_.isAside(*o)) setAside(body);
+      if (body->IsEnabled() != physics_.searched(*o)) body->SetEnabled(physics_.searched(*o));
       const eng::Point v = physics_.velocity(*o);
       body->SetTransform(b2Vec2(float(o->x / kScale), float(o->y / kScale)), float(o->rotation * b2_pi / 180));
       body->SetLinearVelocity(b2Vec2(float(v.x / kScale), float(v.y / kScale)));
@@ -151,7 +156,18 @@ public:
   int bodies() const { return world_.GetBodyCount(); }
 
 private:
-  static constexpr std::uint16_t kMonsterBit = 0x2, kMonsterFeetBit = 0x4;
+  static constexpr std::uint16_t kMonsterBit = 0x2, kMonsterFeetBit = 0x4, kAsideBit = 0x8;
+
+  // Bodies set aside pass through one another, as in the engine.
+  static void setAside(b2Body* body) {
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+      b2Filter filter = f->GetFilterData();
+      if (filter.categoryBits & kAsideBit) return;
+      filter.categoryBits = kAsideBit;
+      filter.maskBits &= std::uint16_t(~kAsideBit);
+      f->SetFilterData(filter);
+    }
+  }
 
   void add(eng::DisplayObject& o) {
     const Level& lv = *round_.lv;
@@ -186,7 +202,7 @@ private:
     // The engine makes no contact between a monster's feet and another
     // monster; Box2D's own filter bits do the same here.
     sd.filter.categoryBits = kMonsterFeetBit;
-    sd.filter.maskBits = 0xffff & ~(kMonsterBit | kMonsterFeetBit);
+    sd.filter.maskBits = 0xffff & ~(kMonsterBit | kMonsterFeetBit | kAsideBit);
     body->CreateFixture(&sd);
   }
 
@@ -271,38 +287,34 @@ void BM_LongRoundFrames(benchmark::State& state) {
 // At 150 s the lists hold several hundred entries each; 40 s of play are measured.
 BENCHMARK(BM_LongRoundFrames)->Arg(150000)->Iterations(600)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// A crowd from the real round: a spawner chain more on each side for every
-// 10 monsters wanted, started 50 ms apart, until `monsters` monsters stand on
-// the stage; then spawning stops and the frames that follow are measured,
-// beside bare Box2D stepping the same bodies. "perBody_us" is the engine's
-// frame over the bodies in the world; "overhead" its ratio to the bare step.
-void BM_CrowdedRound(benchmark::State& state) {
-  QuietStdout quiet;
-  const int wanted = int(state.range(0));
-  LongRound round;
-  Level& lv = *round.lv;
-  BareWorld bare(round);
-  FrameTimes setup;
-  const auto live = [&lv] {
-    int n = 0;
-    for (const List<Obj>* list : {&lv.leftMonsters, &lv.rightMonsters}) {
-      for (int i = 1; i <= list->size(); ++i) {
-        const Obj& m = *list->find(i);
-        if (m && m->alpha > 0 && m->y < cy + 1200) ++n;
-      }
+int standingMonsters(const Level& lv) {
+  int n = 0;
+  for (const List<Obj>* list : {&lv.leftMonsters, &lv.rightMonsters}) {
+    for (int i = 1; i <= list->size(); ++i) {
+      const Obj& m = *list->find(i);
+      if (m && m->alpha > 0 && m->y < cy + 1200) ++n;
     }
-    return n;
-  };
+  }
+  return n;
+}
+
+// Plays until about `wanted` monsters stand on the stage, then stops
+// spawning; returns how many stand.
+int gatherCrowd(LongRound& round, BareWorld& bare, int wanted) {
+  Level& lv = *round.lv;
+  FrameTimes setup;
   eng::Ms next = 4100;
   for (int chains = 0; chains < wanted / 10; ++chains, next += 50) {
     while (round.engine->clock.now() < next) frame(round, bare, setup);
     game::battle::RunLeftSpawner(lv);
     game::battle::RunRightSpawner(lv);
   }
-  while (live() < wanted && round.engine->clock.now() < 120000) frame(round, bare, setup);
+  while (standingMonsters(lv) < wanted && round.engine->clock.now() < 120000) frame(round, bare, setup);
   lv.spawning = false;
-  const int standing = live();
+  return standingMonsters(lv);
+}
 
+void measureFrames(benchmark::State& state, LongRound& round, BareWorld& bare) {
   FrameTimes t;
   double bodies = 0;
   for (auto _ : state) {
@@ -312,12 +324,25 @@ void BM_CrowdedRound(benchmark::State& state) {
     state.SetIterationTime(t.engine - before);
   }
   const double frames = double(state.iterations());
-  state.counters["monsters"] = standing;  // on the stage when the measured frames begin
   state.counters["bodies"] = bodies / frames;
   state.counters["bareStep_us"] = t.bare / frames * 1e6;
   state.counters["physicsStep_us"] = t.physics / frames * 1e6;
   state.counters["perBody_us"] = t.engine / bodies * 1e6;
   state.counters["overhead"] = t.physics / t.bare;
+}
+
+// A crowd from the real round: a spawner chain more on each side for every
+// 10 monsters wanted, started 50 ms apart, until `monsters` monsters stand on
+// the stage; then spawning stops and the frames that follow are measured,
+// beside bare Box2D stepping the same bodies. "perBody_us" is the engine's
+// frame over the bodies in the world; "overhead" its ratio to the bare step.
+void BM_CrowdedRound(benchmark::State& state) {
+  QuietStdout quiet;
+  LongRound round;
+  BareWorld bare(round);
+  // on the stage when the measured frames begin
+  state.counters["monsters"] = gatherCrowd(round, bare, int(state.range(0)));
+  measureFrames(state, round, bare);
 }
 BENCHMARK(BM_CrowdedRound)
     ->Arg(150)
@@ -327,6 +352,19 @@ BENCHMARK(BM_CrowdedRound)
     ->Iterations(150)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+
+// The same crowd parked in one frame, as the round's end parks every
+// monster at one place beside the stage: the second after it, while they
+// fall through one another toward the cleanup.
+void BM_ParkedCrowd(benchmark::State& state) {
+  QuietStdout quiet;
+  LongRound round;
+  BareWorld bare(round);
+  state.counters["monsters"] = gatherCrowd(round, bare, int(state.range(0)));
+  game::battle::ParkAllMonsters(*round.lv);
+  measureFrames(state, round, bare);
+}
+BENCHMARK(BM_ParkedCrowd)->Arg(150)->Arg(300)->Iterations(30)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The three 50 ms loops alone over the same lists.
 void BM_MonsterLoopPasses(benchmark::State& state) {
@@ -345,5 +383,41 @@ void BM_MonsterLoopPasses(benchmark::State& state) {
   state.counters["entries"] = lv.leftMonsterCount + lv.rightMonsterCount;
 }
 BENCHMARK(BM_MonsterLoopPasses)->Arg(150000)->Unit(benchmark::kMicrosecond);
+
+// Every frame of a whole 240 s level1 round with no input, timed one by one:
+// the monsters pile up on the far sides until the energy runs out, then the
+// round's end parks them all. "worst_us" is the slowest frame (logic and
+// physics) and "worstAt_ms" when it came.
+void BM_WholeRoundFrames(benchmark::State& state) {
+  QuietStdout quiet;
+  for (auto _ : state) {
+    LongRound round;
+    eng::Engine& e = *round.engine;
+    std::vector<double> times;
+    double worst = 0;
+    eng::Ms worstAt = 0;
+    std::size_t bodiesAtWorst = 0;
+    while (e.clock.now() < 240000) {
+      const auto a = Clock::now();
+      e.frame();
+      const double t = seconds(Clock::now() - a);
+      times.push_back(t);
+      if (t > worst) {
+        worst = t;
+        worstAt = e.clock.now();
+        bodiesAtWorst = e.physics.bodyCount();
+      }
+    }
+    std::sort(times.begin(), times.end());
+    state.SetIterationTime(std::accumulate(times.begin(), times.end(), 0.0));
+    state.counters["frames"] = double(times.size());
+    state.counters["median_us"] = times[times.size() / 2] * 1e6;
+    state.counters["p99_us"] = times[times.size() * 99 / 100] * 1e6;
+    state.counters["worst_us"] = worst * 1e6;
+    state.counters["worstAt_ms"] = double(worstAt);
+    state.counters["bodiesAtWorst"] = double(bodiesAtWorst);
+  }
+}
+BENCHMARK(BM_WholeRoundFrames)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -47,13 +47,16 @@ private:
 };
 
 // Decides which fixture pairs get a contact at all: within a crowd, none
-// with a sensor in it.
+// with a sensor in it; between two bodies set aside, none.
 class Physics::Filter : public b2ContactFilter {
 public:
   explicit Filter(Physics& p) : p_(p) {}
   bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
     if (!b2ContactFilter::ShouldCollide(fa, fb)) return false;
-    return !(p_.sameCrowd(fa->GetBody(), fb->GetBody()) && (fa->IsSensor() || fb->IsSensor()));
+    b2Body* a = fa->GetBody();
+    b2Body* b = fb->GetBody();
+    if (p_.bothAside(a, b)) return false;
+    return !(p_.sameCrowd(a, b) && (fa->IsSensor() || fb->IsSensor()));
   }
 
 private:
@@ -142,6 +145,19 @@ bool Physics::hasBody(const DisplayObject& obj) const {
   return obj.bodySlot >= 0 && std::size_t(obj.bodySlot) < slots_.size() && slots_[obj.bodySlot].body;
 }
 
+void Physics::setAside(DisplayObject& obj) {
+  if (!hasBody(obj) || slots_[obj.bodySlot].aside) return;
+  slots_[obj.bodySlot].aside = true;
+  // The contacts it has with bodies already aside end at the next step.
+  for (b2Fixture* f = slots_[obj.bodySlot].body->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
+}
+
+bool Physics::isAside(const DisplayObject& obj) const { return hasBody(obj) && slots_[obj.bodySlot].aside; }
+
+bool Physics::searched(const DisplayObject& obj) const {
+  return hasBody(obj) && slots_[obj.bodySlot].body->IsEnabled();
+}
+
 Point Physics::velocity(const DisplayObject& obj) const {
   if (!hasBody(obj)) return {};
   b2Vec2 v = slots_[obj.bodySlot].body->GetLinearVelocity();
@@ -158,6 +174,10 @@ std::size_t Physics::bodyCount() const { return slots_.size() - freeSlots_.size(
 bool Physics::sameCrowd(b2Body* a, b2Body* b) const {
   const int crowd = slots_[a->GetUserData().pointer].crowd;
   return crowd != 0 && crowd == slots_[b->GetUserData().pointer].crowd;
+}
+
+bool Physics::bothAside(b2Body* a, b2Body* b) const {
+  return slots_[a->GetUserData().pointer].aside && slots_[b->GetUserData().pointer].aside;
 }
 
 void Physics::syncBodiesFromObjects() {
@@ -192,9 +212,72 @@ void Physics::syncObjectsFromBodies() {
 void Physics::step(double dtMs) {
   if (!running_) return;
   syncBodiesFromObjects();
+  parkAwayFromPlay();
   world_->Step(float(dtMs / 1000.0), 8, 3);
+  fallParked(dtMs / 1000.0);
   syncObjectsFromBodies();
   dispatch();
+}
+
+namespace {
+// Box2D's own margin around a moving fixture, and more: a body set aside
+// comes back into the search well before it could touch anything.
+constexpr float kParkMargin = 4.0f;  // metres
+
+b2AABB boundsOf(b2Body* body) {
+  b2AABB box;
+  box.lowerBound.Set(b2_maxFloat, b2_maxFloat);
+  box.upperBound.Set(-b2_maxFloat, -b2_maxFloat);
+  for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+    for (int child = 0; child < f->GetShape()->GetChildCount(); ++child) {
+      b2AABB part;
+      f->GetShape()->ComputeAABB(&part, body->GetTransform(), child);
+      box.Combine(part);
+    }
+  }
+  return box;
+}
+}  // namespace
+
+// Bodies set aside and away from everything else leave the world's
+// collision search (disabled); they come back before anything can reach them.
+void Physics::parkAwayFromPlay() {
+  b2AABB play;
+  play.lowerBound.Set(b2_maxFloat, b2_maxFloat);
+  play.upperBound.Set(-b2_maxFloat, -b2_maxFloat);
+  bool anyAside = false;
+  for (const Slot& s : slots_) {
+    if (!s.body) continue;
+    if (s.aside) {
+      anyAside = true;
+    } else {
+      play.Combine(boundsOf(s.body));
+    }
+  }
+  if (!anyAside) return;
+  play.lowerBound -= b2Vec2(kParkMargin, kParkMargin);
+  play.upperBound += b2Vec2(kParkMargin, kParkMargin);
+  for (Slot& s : slots_) {
+    if (!s.body || !s.aside) continue;
+    const bool near = b2TestOverlap(play, boundsOf(s.body));
+    if (near != s.body->IsEnabled()) s.body->SetEnabled(near);
+  }
+}
+
+// What the world's step does to a body that touches nothing: gravity, then
+// the move, no more than Box2D's largest move in a step.
+void Physics::fallParked(double dtSeconds) {
+  const float h = float(dtSeconds);
+  const b2Vec2 gravity = world_->GetGravity();
+  for (Slot& s : slots_) {
+    if (!s.body || s.body->IsEnabled() || s.body->GetType() != b2_dynamicBody) continue;
+    b2Vec2 v = s.body->GetLinearVelocity();
+    v += h * s.body->GetGravityScale() * gravity;
+    const b2Vec2 move = h * v;
+    if (b2Dot(move, move) > b2_maxTranslationSquared) v *= b2_maxTranslation / move.Length();
+    s.body->SetLinearVelocity(v);
+    s.body->SetTransform(s.body->GetPosition() + h * v, s.body->GetAngle());
+  }
 }
 
 void Physics::dispatch() {

@@ -72,6 +72,16 @@ public:
   void addBody(const Obj& obj, const BodyDef& def);
   void removeBody(DisplayObject& obj);
   bool hasBody(const DisplayObject& obj) const;
+  // Bodies set aside never touch one another, but touch everything else as
+  // before: for what the game piles up off stage until it removes it. One
+  // that is away from every body not set aside leaves the collision search
+  // altogether and falls on its own, as gravity alone would move it in the
+  // world, until it comes near one again.
+  void setAside(DisplayObject& obj);
+  bool isAside(const DisplayObject& obj) const;
+  // Whether the body takes part in the world's collision search now: not
+  // while it is set aside away from the rest.
+  bool searched(const DisplayObject& obj) const;
   Point velocity(const DisplayObject& obj) const;
   void setVelocity(DisplayObject& obj, Point v);
   std::size_t bodyCount() const;
@@ -85,6 +95,10 @@ private:
     b2Body* body = nullptr;
     double x = 0, y = 0, rotation = 0;  // where the body was last put
     int crowd = 0;
+    bool aside = false;
+  };
+  struct Bounds {
+    double left, top, right, bottom;
   };
   struct Contact {
     ContactPhase phase;
@@ -94,7 +108,10 @@ private:
   class Listener;
   class Filter;
   bool sameCrowd(b2Body* a, b2Body* b) const;
+  bool bothAside(b2Body* a, b2Body* b) const;
   void syncBodiesFromObjects();
+  void parkAwayFromPlay();
+  void fallParked(double dtSeconds);
   void syncObjectsFromBodies();
   void dispatch();
   void destroySlot(std::size_t i);

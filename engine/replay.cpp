@@ -76,7 +76,7 @@ std::optional<RoundOutcome> readOutcome(Engine& engine) {
   SceneModule* module = engine.scenes.module(engine.scenes.current());
   if (!module) return std::nullopt;
   StateDump state;
-  module->publish(state);
+  module->publishOutcome(state);
   const auto won = published(state, "winPending"), lost = published(state, "losePending");
   const auto seconds = published(state, "clockSeconds"), diamonds = published(state, "diamondCount");
   const auto energy = published(state, "energy");

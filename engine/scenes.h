@@ -38,6 +38,10 @@ public:
   virtual void resized() {}
   // The values the headless driver's dump shows for this scene.
   virtual void publish(StateDump&) const {}
+  // How its round stands, for the replay recorder that asks every frame:
+  // `winPending`, `losePending`, `clockSeconds`, `diamondCount` and `energy`
+  // as publish() shows them. A scene that publishes much can publish just those.
+  virtual void publishOutcome(StateDump& out) const { publish(out); }
 };
 
 using SceneFactory = std::function<std::unique_ptr<SceneModule>(Scene&)>;

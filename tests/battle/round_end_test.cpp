@@ -3,6 +3,7 @@
 #include "battle/hits.h"
 #include "battle/hud.h"
 #include "battle/pause.h"
+#include "engine/replay.h"
 #include "level_fixture.h"
 
 namespace battletest {
@@ -326,6 +327,32 @@ TEST_F(RoundEndTest, TheBestTimeShowsAsMinutesAndSeconds) {
   win(88);
   EXPECT_EQ(r().finalTimeText->text, "1:28");
   EXPECT_EQ(column("newtime"), "  1.47");
+}
+
+// What the replay recorder reads every frame is what the dump shows, as the
+// round runs, after a win and after a loss.
+TEST_F(RoundEndTest, TheOutcomeAReplayKeepsIsWhatTheDumpShows) {
+  for (const char* how : {"running", "won", "lost"}) {
+    start();
+    runUntil(6000);
+    if (how == std::string("won")) win(95);
+    if (how == std::string("lost")) lose();
+    runUntil(9000);
+    eng::StateDump whole, outcome;
+    lv().publish(whole);
+    lv().publishOutcome(outcome);
+    ASSERT_EQ(outcome.values().size(), 5u) << how;
+    for (const auto& [key, json] : outcome.values()) {
+      const auto in = std::find_if(whole.values().begin(), whole.values().end(),
+                                   [&key](const auto& kv) { return kv.first == key; });
+      ASSERT_NE(in, whole.values().end()) << how << " " << key;
+      EXPECT_EQ(in->second, json) << how << " " << key;
+    }
+    const auto o = eng::readOutcome(*engine);
+    ASSERT_TRUE(o.has_value()) << how;
+    EXPECT_EQ(o->result, how);
+    TearDown();
+  }
 }
 
 }  // namespace

@@ -196,5 +196,54 @@ TEST_F(Physics, CrowdMembersPushEachOtherButReportOnlyOutsiders) {
   }
 }
 
+// Two boxes stacked on the floor: one set aside still carries the other; with
+// both set aside the upper one drops through to the floor, and each still
+// meets the floor and a bullet as before.
+TEST_F(Physics, BodiesSetAsidePassThroughOneAnotherOnly) {
+  floor();
+  auto low = box("low", 240, 270, {20, 20}, dynamic());
+  auto high = box("high", 240, 245, {20, 20}, dynamic());
+  auto bullet = box("bullet", 50, 200, {10, 10}, {.type = BodyType::Kinematic});
+  listen(bullet);
+  engine.runUntil(1000);
+  ASSERT_NEAR(high->y, 260, 1);
+  engine.physics.setAside(*low);
+  engine.runUntil(2000);
+  EXPECT_NEAR(high->y, 260, 1) << "one body aside still touches the other";
+  engine.physics.setAside(*high);
+  engine.runUntil(3000);
+  EXPECT_NEAR(high->y, 280, 1) << "it rests on the floor, not on the other";
+  EXPECT_NEAR(low->y, 280, 1);
+  bullet->x = 240;
+  bullet->y = 280;
+  frames(1);
+  std::sort(log.begin(), log.end());
+  EXPECT_EQ(log, (Strings{"3033 bullet began high 0", "3033 bullet began low 0"}));
+}
+
+// Far from everything else, a body set aside falls as a body alone in the
+// world does; moved back among the rest, it meets them again.
+TEST_F(Physics, ABodySetAsideFarAwayFallsAsAloneAndComesBack) {
+  floor();
+  auto aside = box("aside", 3000, 3000, {20, 20}, dynamic());
+  auto alone = box("alone", -3000, 3000, {20, 20}, dynamic());
+  auto bullet = box("bullet", 50, 200, {10, 10}, {.type = BodyType::Kinematic});
+  listen(bullet);
+  engine.physics.setAside(*aside);
+  engine.runUntil(500);
+  EXPECT_FALSE(engine.physics.searched(*aside));
+  EXPECT_TRUE(engine.physics.searched(*alone));
+  engine.runUntil(8000);  // past Box2D's speed limit of 2 m a step
+  EXPECT_NEAR(aside->y, alone->y, 0.01);
+  EXPECT_NEAR(engine.physics.velocity(*aside).y, engine.physics.velocity(*alone).y, 0.01);
+  EXPECT_GT(aside->y, 3000 + 10000);
+  aside->x = 240;
+  aside->y = 200;
+  bullet->x = 240;
+  frames(1);
+  EXPECT_TRUE(engine.physics.searched(*aside));
+  EXPECT_EQ(log, (Strings{"8033 bullet began aside 0"}));
+}
+
 }  // namespace
 }  // namespace enginetest
