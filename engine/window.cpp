@@ -153,6 +153,9 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  // Before the window shows: a dump asked for while the game gets ready
+  // comes with its first frame.
+  if (!o.signalDumpFile.empty()) std::signal(SIGUSR1, askForDump);
   openAudioAhead();
   SDL_Window* window = SDL_CreateWindow(
       "Tunnel Gunner", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
@@ -202,7 +205,6 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
     }
     engine.system.dispatch(SystemEvent::ApplicationStart);
     session->prepare();
-    if (!o.signalDumpFile.empty()) std::signal(SIGUSR1, askForDump);
 
 #ifdef __EMSCRIPTEN__
     runInBrowser(session.release());  // does not return
@@ -302,6 +304,7 @@ int runReplayWindow(const LaunchOptions& options, const Boot& boot) {
     return 1;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  if (!o.signalDumpFile.empty()) std::signal(SIGUSR1, askForDump);  // before the window shows
   SDL_Window* window =
       SDL_CreateWindow("Tunnel Gunner - replay", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, 0);
   SDL_Renderer* sdl = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
@@ -323,7 +326,6 @@ int runReplayWindow(const LaunchOptions& options, const Boot& boot) {
     boot(engine, o);
     engine.system.dispatch(SystemEvent::ApplicationStart);
     if (replay.startedInFrame) engine.finishFrame();
-    if (!o.signalDumpFile.empty()) std::signal(SIGUSR1, askForDump);
 
     PlaybackKeys keys;
     std::size_t next = 0;
