@@ -13,7 +13,6 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 #include "log.h"
 
@@ -73,24 +72,26 @@ void Assets::decodeEach(const std::vector<std::string>& files,
     SDL_Surface* s = IMG_Load(path(file).c_str());
     return s && finish ? finish(s) : s;
   };
+  const auto oneByOne = [&] {
+    for (const std::string& file : files) take(file, decoded(file, read(file)));
+  };
 #ifdef __EMSCRIPTEN__  // the browser's build has no threads
-  for (const std::string& file : files) take(file, decoded(file, read(file)));
+  oneByOne();
 #else
   // The big pictures take tens of milliseconds each to inflate; a few
   // threads share them. Each holds one decoded image besides those waiting.
+  // They are SDL's threads, which free what SDL keeps for a thread (its error
+  // text) when they end.
   constexpr std::size_t kDecoders = 4;
-  const std::size_t decoders = std::min({kDecoders, files.size(), std::size_t(std::thread::hardware_concurrency())});
-  if (decoders <= 1) {
-    for (const std::string& file : files) take(file, decoded(file, read(file)));
-    return;
-  }
+  const std::size_t decoders = std::min({kDecoders, files.size(), std::size_t(std::max(SDL_GetCPUCount(), 1))});
+  if (decoders <= 1) return oneByOne();
   IMG_Init(IMG_INIT_PNG);  // here, so that the threads find the decoder set up
   std::mutex m;
   std::condition_variable changed;
   std::vector<SDL_Surface*> pixels(files.size(), nullptr);
   std::vector<bool> ready(files.size(), false);
   std::size_t next = 0, taken = 0;  // the next file to start, and how many were handed over
-  const auto decodeSome = [&] {
+  std::function<void()> decodeSome = [&] {
     for (;;) {
       std::size_t i = 0;
       {
@@ -108,8 +109,15 @@ void Assets::decodeEach(const std::vector<std::string>& files,
       changed.notify_all();
     }
   };
-  std::vector<std::thread> threads;
-  for (std::size_t k = 0; k < decoders; ++k) threads.emplace_back(decodeSome);
+  const auto run = [](void* work) {
+    (*static_cast<const std::function<void()>*>(work))();
+    return 0;
+  };
+  std::vector<SDL_Thread*> threads;
+  for (std::size_t k = 0; k < decoders; ++k) {
+    if (SDL_Thread* t = SDL_CreateThread(run, "decoder", &decodeSome)) threads.push_back(t);
+  }
+  if (threads.empty()) return oneByOne();  // no thread to be had
   for (std::size_t i = 0; i < files.size(); ++i) {
     SDL_Surface* s = nullptr;
     {
@@ -124,7 +132,7 @@ void Assets::decodeEach(const std::vector<std::string>& files,
     }
     changed.notify_all();
   }
-  for (std::thread& t : threads) t.join();
+  for (SDL_Thread* t : threads) SDL_WaitThread(t, nullptr);
 #endif
 }
 

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "event_log.h"
@@ -127,15 +127,14 @@ Device openDevice() {
 // The device opened ahead, on its own thread; only that thread touches the
 // mixer until it is joined.
 struct OpeningAhead {
-  std::thread thread;
+  SDL_Thread* thread = nullptr;  // SDL's, which frees what SDL keeps for a thread when it ends
   Device device = Device::None;
   // What opened, or nothing when nothing was opened ahead.
   std::optional<Device> settle() {
-    if (!thread.joinable()) return std::nullopt;
-    thread.join();
+    if (!thread) return std::nullopt;
+    SDL_WaitThread(std::exchange(thread, nullptr), nullptr);
     return device;
   }
-  ~OpeningAhead() { settle(); }
 };
 OpeningAhead gAhead;
 
@@ -326,8 +325,12 @@ std::unique_ptr<Audio> makeSilentAudio(EventLog* log) { return std::make_unique<
 
 void openAudioAhead() {
 #ifndef __EMSCRIPTEN__  // the browser's build has no threads
-  if (gAhead.thread.joinable()) return;
-  gAhead.thread = std::thread([] { gAhead.device = openDevice(); });
+  if (gAhead.thread) return;
+  const auto open = [](void*) {
+    gAhead.device = openDevice();
+    return 0;
+  };
+  gAhead.thread = SDL_CreateThread(open, "audio opening", nullptr);
 #endif
 }
 void settleAudioAhead() {
