@@ -147,15 +147,14 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
     return 1;
   }
 #endif
+  // Before the window shows: a test that finds the window may ask for a dump at once.
+  if (!o.signalDumpFile.empty()) std::signal(SIGUSR1, askForDump);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
     std::fprintf(stderr, "tunnel-gunner: cannot open the display: %s\n", SDL_GetError());
     return 1;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-  // Before the window shows: a dump asked for while the game gets ready
-  // comes with its first frame.
-  if (!o.signalDumpFile.empty()) std::signal(SIGUSR1, askForDump);
   openAudioAhead();
   SDL_Window* window = SDL_CreateWindow(
       "Tunnel Gunner", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
@@ -299,12 +298,12 @@ int runReplayWindow(const LaunchOptions& options, const Boot& boot) {
     for (const std::string& line : replay.input) text += line + "\n";
     parseInputScript(text, lines, error);  // checked when the replay was read
   }
+  if (!o.signalDumpFile.empty()) std::signal(SIGUSR1, askForDump);  // before the window shows
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "tunnel-gunner: cannot open the display: %s\n", SDL_GetError());
     return 1;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-  if (!o.signalDumpFile.empty()) std::signal(SIGUSR1, askForDump);  // before the window shows
   SDL_Window* window =
       SDL_CreateWindow("Tunnel Gunner - replay", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, 0);
   SDL_Renderer* sdl = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
