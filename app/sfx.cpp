@@ -7,7 +7,7 @@ namespace game {
 const std::vector<Sfx::Entry>& Sfx::table() {
   static const std::vector<Entry> kBank = {
       {"Shooting", "sounds/gunshot.wav", 0.22},
-      {"Background", "sounds/clash defaint.mp3", 0.3},
+      {"Background", "sounds/clash defaint.mp3", 0.3, true},
       {"Monsterpanting", "sounds/monsteryellingloop (1).mp3", 0.25},
       {"Monsterfoots", "sounds/monsterfoots.mp3", 0.3},
       {"BombSound", "sounds/bomb.wav", 0.5},
@@ -23,7 +23,10 @@ const std::vector<Sfx::Entry>& Sfx::table() {
 }
 
 Sfx::Sfx(eng::Audio& audio, const std::string& assetDir) {
-  for (const Entry& e : table()) sounds_.emplace_back(e.key, audio.load(e.key, assetDir + "/" + e.file, e.gain));
+  for (const Entry& e : table()) {
+    const std::string path = assetDir + "/" + e.file;
+    sounds_.emplace_back(e.key, e.music ? audio.loadMusic(e.key, path, e.gain) : audio.load(e.key, path, e.gain));
+  }
 }
 
 eng::SoundId Sfx::operator[](const std::string& key) const {

@@ -22,6 +22,7 @@ public:
     const char* key;
     const char* file;
     double gain;
+    bool music = false;  // streamed as it plays, the one music at a time
   };
   static const std::vector<Entry>& table();
 

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 
 #include "log.h"
@@ -52,8 +54,9 @@ bool Assets::unreadable(const std::string& file) {
   return true;
 }
 
-SDL_Surface* Assets::decode(const std::string& file) {
-  SDL_Surface* s = IMG_Load(path(file).c_str());
+SDL_Surface* Assets::decode(const std::string& file) { return decoded(file, IMG_Load(path(file).c_str())); }
+
+SDL_Surface* Assets::decoded(const std::string& file, SDL_Surface* s) {
   if (!s) {
     unreadable(file);
     sizes_[file] = {};
@@ -61,6 +64,76 @@ SDL_Surface* Assets::decode(const std::string& file) {
   }
   sizes_[file] = {double(s->w), double(s->h)};
   return s;
+}
+
+void Assets::decodeEach(const std::vector<std::string>& files,
+                        const std::function<void(const std::string&, SDL_Surface*)>& take, const Finish& finish) {
+  const auto read = [&](const std::string& file) {
+    SDL_Surface* s = IMG_Load(path(file).c_str());
+    return s && finish ? finish(s) : s;
+  };
+  const auto oneByOne = [&] {
+    for (const std::string& file : files) take(file, decoded(file, read(file)));
+  };
+#ifdef __EMSCRIPTEN__  // the browser's build has no threads
+  oneByOne();
+#else
+  // The big pictures take tens of milliseconds each to inflate; a few
+  // threads share them. Each holds one decoded image besides those waiting.
+  // They are SDL's threads, which free what SDL keeps for a thread (its error
+  // text) when they end.
+  constexpr std::size_t kDecoders = 4;
+  const std::size_t decoders = std::min({kDecoders, files.size(), std::size_t(std::max(SDL_GetCPUCount(), 1))});
+  if (decoders <= 1) return oneByOne();
+  IMG_Init(IMG_INIT_PNG);  // here, so that the threads find the decoder set up
+  std::mutex m;
+  std::condition_variable changed;
+  std::vector<SDL_Surface*> pixels(files.size(), nullptr);
+  std::vector<bool> ready(files.size(), false);
+  std::size_t next = 0, taken = 0;  // the next file to start, and how many were handed over
+  std::function<void()> decodeSome = [&] {
+    for (;;) {
+      std::size_t i = 0;
+      {
+        std::unique_lock lock(m);
+        changed.wait(lock, [&] { return next == files.size() || next < taken + decoders; });
+        if (next == files.size()) return;
+        i = next++;
+      }
+      SDL_Surface* s = read(files[i]);
+      {
+        std::lock_guard lock(m);
+        pixels[i] = s;
+        ready[i] = true;
+      }
+      changed.notify_all();
+    }
+  };
+  const auto run = [](void* work) {
+    (*static_cast<const std::function<void()>*>(work))();
+    return 0;
+  };
+  std::vector<SDL_Thread*> threads;
+  for (std::size_t k = 0; k < decoders; ++k) {
+    if (SDL_Thread* t = SDL_CreateThread(run, "decoder", &decodeSome)) threads.push_back(t);
+  }
+  if (threads.empty()) return oneByOne();  // no thread to be had
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    SDL_Surface* s = nullptr;
+    {
+      std::unique_lock lock(m);
+      changed.wait(lock, [&] { return bool(ready[i]); });
+      s = pixels[i];
+    }
+    take(files[i], decoded(files[i], s));
+    {
+      std::lock_guard lock(m);
+      taken = i + 1;
+    }
+    changed.notify_all();
+  }
+  for (SDL_Thread* t : threads) SDL_WaitThread(t, nullptr);
+#endif
 }
 
 Size Assets::imageSize(const std::string& file) {

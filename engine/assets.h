@@ -1,8 +1,10 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "display.h"
 
@@ -32,6 +34,13 @@ public:
   // The decoded pixels of an image, now the caller's to free; null when the
   // file cannot be read.
   SDL_Surface* decode(const std::string& file);
+  // Decodes `files` a few at a time side by side and hands each one's pixels
+  // (null when unreadable) to `take` on the calling thread, in order; a few
+  // decoded images at most wait for it at a time. `finish`, when given, runs
+  // on the decoding threads on each image decoded, and may replace it.
+  using Finish = std::function<SDL_Surface*(SDL_Surface*)>;
+  void decodeEach(const std::vector<std::string>& files,
+                  const std::function<void(const std::string&, SDL_Surface*)>& take, const Finish& finish = {});
   TTF_Font* font(const std::string& file, int pixelSize);
 
   // The folder of the running executable's assets: "assets" next to it, or
@@ -41,6 +50,7 @@ public:
 private:
   std::string dir_;
   bool unreadable(const std::string& file);  // reports it the first time
+  SDL_Surface* decoded(const std::string& file, SDL_Surface* pixels);
 
   std::map<std::string, Size> sizes_;  // in pixels, 0 x 0 for unreadable files
   std::map<std::string, bool> reported_;

@@ -21,8 +21,11 @@ struct Channel {
   explicit operator bool() const { return value != 0; }
 };
 
-// Sounds are loaded whole under a key; each play takes a free channel.
-// Having no audio device is not an error: the game then runs silent.
+// Sounds are kept under a key and read from their files the first time they
+// play: a sound effect whole, music a piece at a time as it plays. Each play
+// of a sound effect takes a free channel; one music plays at a time, and
+// playing another ends it. Having no audio device is not an error: the game
+// then runs silent.
 //
 // Every sound belongs to the owner set when it starts: the scene manager sets
 // the current scene, and ends a scene's sounds when the scene is hidden, so
@@ -39,6 +42,8 @@ public:
   // `gain` (0 to 1) is the sound's own level in the mix.
   virtual SoundId load(const std::string& key, const std::string& path, double gain) = 0;
   SoundId load(const std::string& key, const std::string& path) { return load(key, path, 1.0); }
+  // A long sound that plays under the others: streamed from its file.
+  virtual SoundId loadMusic(const std::string& key, const std::string& path, double gain) = 0;
   virtual Channel play(SoundId sound, bool loop) = 0;
   virtual void stop(Channel channel) = 0;
   virtual void setMasterVolume(int volume) = 0;  // 0 or 1
@@ -56,6 +61,13 @@ protected:
 // below the loudest sample the output can carry.
 inline constexpr double kMixHeadroom = 0.8;
 std::unique_ptr<Audio> makeMixerAudio(EventLog* log);
+// Opening an audio device can take a tenth of a second (longer where no sound
+// card answers): this starts it on a thread of its own, to run beside the
+// opening of the window, and makeMixerAudio takes the device over. Call it
+// after SDL_Init and before the other SDL calls of the start; settle it
+// before SDL_Quit when no mixer was made.
+void openAudioAhead();
+void settleAudioAhead();
 // No device at all: keeps every call in the event log. Channels count up from 1.
 std::unique_ptr<Audio> makeSilentAudio(EventLog* log);
 

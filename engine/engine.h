@@ -65,6 +65,9 @@ public:
   // They outlive the scenes, whose game may hold the watcher.
   std::function<void(const ScriptedInput&)> onFeed;
   std::function<void()> onFrameEnd;
+  // A scene was entered and built, and again once a fade into it ended (the
+  // window makes its textures then).
+  std::function<void()> onSceneEntered;
   Scenes scenes{*this};
 
   // Steps 1 to 5 of a frame; `deliverInput` is step 2.

@@ -4,8 +4,11 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <set>
+#include <vector>
 
 #include "assets.h"
 
@@ -28,8 +31,11 @@ Renderer::~Renderer() {
 const Renderer::Image& Renderer::image(const std::string& file) {
   auto it = images_.find(file);
   if (it != images_.end()) return it->second;
-  // The pixels live in the texture only.
-  SDL_Surface* s = assets_.decode(file);
+  return images_[file] = upload(assets_.decode(file));
+}
+
+// The pixels live in the texture only.
+Renderer::Image Renderer::upload(SDL_Surface* s) {
   Image i;
   if (s) {
     i.texture = SDL_CreateTextureFromSurface(sdl_, s);
@@ -38,7 +44,59 @@ const Renderer::Image& Renderer::image(const std::string& file) {
   }
   SDL_FreeSurface(s);
   if (i.texture) SDL_SetTextureBlendMode(i.texture, SDL_BLENDMODE_BLEND);
-  return images_[file] = i;
+  return i;
+}
+
+void Renderer::prepare(const DisplayObject& root) {
+  std::vector<std::string> files;
+  std::set<std::string> listed;
+  const auto need = [&](const std::string& file) {
+    if (!file.empty() && !images_.count(file) && listed.insert(file).second) files.push_back(file);
+  };
+  // What the next draw shows: a hidden object's picture waits until it shows.
+  const auto visit = [&](const auto& self, const DisplayObject& obj) -> void {
+    if (obj.alpha <= 0) return;
+    switch (obj.kind) {
+      case ObjectKind::Image:
+        need(obj.image);
+        break;
+      case ObjectKind::Button:
+        need(obj.image);
+        need(obj.pressedImage);
+        break;
+      case ObjectKind::Sprite:
+        need(obj.sheet.file);
+        break;
+      default:
+        break;
+    }
+    for (const Obj& c : obj.children()) self(self, *c);
+  };
+  visit(visit, root);
+  if (files.empty()) return;
+  // A picture with no alpha in a format the renderer cannot take (RGB, three
+  // bytes a pixel) is converted on the decoding threads to the plain format
+  // that making its texture would convert it to: the first one the renderer
+  // lists with no alpha.
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(sdl_, &info);
+  const Uint32* formats = info.texture_formats;
+  const Uint32* formatsEnd = formats + info.num_texture_formats;
+  const Uint32* plain = std::find_if(
+      formats, formatsEnd, [](Uint32 f) { return !SDL_ISPIXELFORMAT_FOURCC(f) && !SDL_ISPIXELFORMAT_ALPHA(f); });
+  const auto convert = [=](SDL_Surface* s) {
+    Uint32 key = 0;
+    if (plain == formatsEnd || s->format->Amask || s->format->palette || SDL_GetColorKey(s, &key) == 0 ||
+        std::find(formats, formatsEnd, s->format->format) != formatsEnd) {
+      return s;
+    }
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(s, *plain, 0);
+    if (!converted) return s;
+    SDL_FreeSurface(s);
+    return converted;
+  };
+  assets_.decodeEach(
+      files, [this](const std::string& file, SDL_Surface* s) { images_[file] = upload(s); }, convert);
 }
 
 SDL_Texture* Renderer::text(const DisplayObject& obj, Color color, int pixelSize) {

@@ -8,6 +8,7 @@
 
 struct SDL_FRect;
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace eng {
@@ -29,6 +30,10 @@ public:
   void draw(DisplayObject& root, const StageFrame& frame, double veilAlpha);
   // How many objects the last draw sent to SDL.
   int drawnObjects() const { return drawn_; }
+  // Makes the textures of the pictures in the display list that are shown
+  // and have none yet, decoding them side by side: a scene just built then
+  // draws its first frame without stopping to read its art.
+  void prepare(const DisplayObject& root);
   // Writes what was last drawn to a PNG file; false when it could not.
   bool savePng(const StageFrame& frame, const std::string& file);
 
@@ -41,6 +46,7 @@ private:
     bool opaque = false;  // no alpha channel: drawn without blending when fully shown
   };
   const Image& image(const std::string& file);
+  Image upload(SDL_Surface* pixels);
   SDL_Texture* text(const DisplayObject& obj, Color color, int pixelSize);
 
   SDL_Renderer* sdl_;

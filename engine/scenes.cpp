@@ -98,6 +98,7 @@ void Scenes::go(const std::string& name, Effect effect) {
       settleBackKey();
       if (Entry* now = entries_.count(current_) ? &entries_.at(current_) : nullptr; now && now->module) {
         now->module->show(Phase::Did);
+        if (engine_.onSceneEntered) engine_.onSceneEntered();
       }
       auto queued = std::exchange(queued_, {});
       for (auto& [n, fx] : queued) go(n, fx);
@@ -142,6 +143,7 @@ void Scenes::change(const std::string& to) {
   changing_ = false;
   if (!fading_) settleBackKey();
   if (!fading_ && next.module) next.module->show(Phase::Did);
+  if (engine_.onSceneEntered) engine_.onSceneEntered();
 }
 
 void Scenes::resized() {

@@ -89,7 +89,9 @@ struct SdlWindow {
 class WindowSession {
 public:
   WindowSession(SDL_Window* window, SDL_Renderer* sdl, const Engine::Options& options)
-      : sdlWindow_{window, sdl}, engine(options), renderer_(sdl, engine.assets), events(engine, window, sdl) {}
+      : sdlWindow_{window, sdl}, engine(options), renderer_(sdl, engine.assets), events(engine, window, sdl) {
+    engine.onSceneEntered = [this] { prepare(); };
+  }
 
   // One frame: the events that arrived, the engine's frame, the drawing.
   void step() {
@@ -107,6 +109,8 @@ public:
     renderer_.draw(engine.display.root(), engine.stage, engine.scenes.fadeAlpha());
     SDL_RenderPresent(sdlWindow_.sdl);
   }
+  // The textures of what the display list holds, made before it is drawn.
+  void prepare() { renderer_.prepare(engine.display.root()); }
 
 private:
   SdlWindow sdlWindow_;
@@ -151,11 +155,13 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  openAudioAhead();
   SDL_Window* window = SDL_CreateWindow(
       "Tunnel Gunner", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (o.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (!window) {
     std::fprintf(stderr, "tunnel-gunner: cannot open a window: %s\n", SDL_GetError());
+    settleAudioAhead();
     SDL_Quit();
     return 1;
   }
@@ -166,6 +172,7 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
   if (!sdl) {
     std::fprintf(stderr, "tunnel-gunner: cannot draw in the window: %s\n", SDL_GetError());
     SDL_DestroyWindow(window);
+    settleAudioAhead();
     SDL_Quit();
     return 1;
   }
@@ -196,6 +203,7 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
       return 2;
     }
     engine.system.dispatch(SystemEvent::ApplicationStart);
+    session->prepare();
 
 #ifdef __EMSCRIPTEN__
     runInBrowser(session.release());  // does not return

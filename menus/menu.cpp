@@ -60,7 +60,8 @@ public:
   Menu(eng::Scene& scene, App& app) : scene_(scene), app_(app), audio_(*scene.engine().audio) {
     app_.sfx();
     // Low enough in the mix that the button taps stand out over it.
-    menuMusic = audio_.load("menuMusic", scene.engine().assets.dir() + "/sounds/Exciting Trailer.mp3", kMenuMusicGain);
+    menuMusic =
+        audio_.loadMusic("menuMusic", scene.engine().assets.dir() + "/sounds/Exciting Trailer.mp3", kMenuMusicGain);
     MenuCloudDrift();
     MenuMountainDrift();
     floorDriftStart_ = scene_.after(kFloorDriftStart, [this] { MenuFloorDrift(); });

@@ -20,15 +20,16 @@ struct TourSound {
   const char* key;
   const char* file;
   double gain;
+  bool music;
 };
 // clang-format off
 const TourSound kTourSounds[] = {
-  {"TourBack",         "sounds/Exciting Trailer.mp3", 0.3},
-  {"StartingMOnSound", "sounds/monsterfoots.mp3",     0.3},
-  {"laugh",            "sounds/laugh.wav",            0.55},
-  {"monsterspeak",     "sounds/LO5.mp3",              0.6},
-  {"Shooting",         "sounds/gunshot.wav",          0.22},
-  {"ButtonTap",        "sounds/buttontap.wav",        1.0},
+  {"TourBack",         "sounds/Exciting Trailer.mp3", 0.3,  true},
+  {"StartingMOnSound", "sounds/monsterfoots.mp3",     0.3,  false},
+  {"laugh",            "sounds/laugh.wav",            0.55, false},
+  {"monsterspeak",     "sounds/LO5.mp3",              0.6,  false},
+  {"Shooting",         "sounds/gunshot.wav",          0.22, false},
+  {"ButtonTap",        "sounds/buttontap.wav",        1.0,  false},
 };
 
 // The guide's panels: picture, size, centre (relative to cx, cy unless at an
@@ -65,8 +66,9 @@ void setAlpha(const Obj& o, double a) {
 }  // namespace
 
 Guide::Guide(eng::Engine& engine) : engine_(engine) {
-  for (const auto& [key, file, gain] : kTourSounds) {
-    tourSounds_[key] = engine.audio->load(key, engine.assets.path(file), gain);
+  for (const auto& [key, file, gain, music] : kTourSounds) {
+    const std::string path = engine.assets.path(file);
+    tourSounds_[key] = music ? engine.audio->loadMusic(key, path, gain) : engine.audio->load(key, path, gain);
   }
 }
 

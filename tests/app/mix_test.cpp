@@ -80,4 +80,37 @@ TEST(Mix, ACrowdedMomentOfARoundHasNoClippedSample) {
   EXPECT_EQ(clipped(mix), 0) << "peak " << peak(mix);
 }
 
+// The music streams from its file: it sounds until its scene's sounds end,
+// and the sound switch silences it like the rest.
+TEST(Mix, TheMusicEndsWithItsOwnerAndFollowsTheSoundSwitch) {
+  const std::string music = std::string(TG_ASSET_DIR) + "/sounds/clash defaint.mp3";
+  const fs::path played = fs::temp_directory_path() / ("tg-mix-music-" + std::to_string(getpid()) + ".raw");
+  const fs::path muted = fs::temp_directory_path() / ("tg-mix-muted-" + std::to_string(getpid()) + ".raw");
+  {
+    RecordedMix mix(played);
+    eng::Audio& a = *mix.audio;
+    a.setOwner(7);
+    a.play(a.loadMusic("music", music, 0.3), true);
+    wait(800);
+    a.stopOwner(7);
+    wait(600);
+  }
+  {
+    RecordedMix mix(muted);
+    eng::Audio& a = *mix.audio;
+    a.setMasterVolume(0);
+    a.play(a.loadMusic("music", music, 0.3), true);
+    wait(600);
+  }
+  const auto withMusic = samples(played), withoutSound = samples(muted);
+  fs::remove(played);
+  fs::remove(muted);
+  const std::size_t tail = 44100 * 2 / 4;  // the last quarter second
+  ASSERT_GT(withMusic.size(), 44100U * 2) << "at least a second was recorded";
+  EXPECT_GT(peak(std::vector(withMusic.begin(), withMusic.end() - tail)), 1000) << "the music played";
+  EXPECT_EQ(peak(withMusic, withMusic.size() - tail), 0) << "and ended with its owner";
+  ASSERT_GT(withoutSound.size(), 44100U) << "half a second was recorded";
+  EXPECT_EQ(peak(withoutSound), 0) << "the sound switch is off";
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace enginetest {
 namespace {
@@ -58,6 +59,27 @@ TEST_F(AssetsTest, UnreadableImagesMeasureNothing) {
     EXPECT_EQ(assets.imageSize(file).h, 0);
     EXPECT_EQ(assets.decode(file), nullptr);
   }
+}
+
+// Decoded side by side, handed over in order: more files than decoders, and
+// an unreadable one among them, which is reported and measures nothing.
+TEST_F(AssetsTest, DecodingSeveralHandsEachOverInOrder) {
+  std::vector<std::string> files;
+  for (int i = 1; i <= 9; ++i) {
+    files.push_back("p" + std::to_string(i) + ".png");
+    if (i != 5) writePng(files.back(), 10 * i, 4);
+  }
+  eng::Assets assets(dir.string());
+  std::vector<std::string> order;
+  assets.decodeEach(files, [&](const std::string& file, SDL_Surface* s) {
+    order.push_back(file);
+    const int i = int(order.size());
+    EXPECT_EQ(s ? s->w : 0, i == 5 ? 0 : 10 * i) << file;
+    SDL_FreeSurface(s);
+  });
+  EXPECT_EQ(order, files);
+  EXPECT_EQ(assets.imageSize("p5.png").w, 0);
+  EXPECT_EQ(assets.imageSize("p9.png").w, 45);
 }
 
 }  // namespace

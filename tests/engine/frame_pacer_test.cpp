@@ -12,13 +12,14 @@ TEST(FramePacer, SleepsUntilTheFrameIsDueInOneGo) {
     std::int64_t elapsed, frame;
     std::uint32_t sleep;
   } cases[] = {
-      {0, 0, 34},          // the first frame is due at 33 333 us
-      {33'000, 0, 1},      // a part of a millisecond left is a whole one
-      {33'333, 0, 0},      // due
-      {50'000, 0, 0},      // late
-      {40'000, 1, 27},     // the second at 66 666 us
-      {1'000'000, 29, 0},  // frame 29 is due at one second
-      {1'000'000, 30, 34},
+      {0, 0, 0},           // the first frame is due at once
+      {0, 1, 34},          // the second at 33 333 us
+      {33'000, 1, 1},      // a part of a millisecond left is a whole one
+      {33'333, 1, 0},      // due
+      {50'000, 1, 0},      // late
+      {40'000, 2, 27},     // the third at 66 666 us
+      {1'000'000, 30, 0},  // frame 30 is due at one second
+      {1'000'000, 31, 34},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.elapsed << " us, frame " << c.frame);
@@ -33,7 +34,7 @@ TEST(FramePacer, ALateFrameIsNotDrawnButEveryFifthIs) {
   std::string drawn;
   for (int frame = 2; frame <= 12; ++frame) drawn += pacer.shouldDraw(2'000'000, frame) ? 'D' : '.';
   EXPECT_EQ(drawn, "....D....D.");
-  EXPECT_TRUE(pacer.shouldDraw(2'000'000, 60)) << "caught up";
+  EXPECT_TRUE(pacer.shouldDraw(2'000'000, 61)) << "caught up";
 }
 
 }  // namespace
