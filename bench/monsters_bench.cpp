@@ -21,6 +21,7 @@
 #include "battle/monsters.h"
 #include "engine/engine.h"
 #include "long_round.h"
+#include "scripted_players.h"
 
 namespace {
 
@@ -276,22 +277,26 @@ void BM_MonsterLoopPasses(benchmark::State& state) {
 }
 BENCHMARK(BM_MonsterLoopPasses)->Arg(150000)->Unit(benchmark::kMicrosecond);
 
-// Every frame of a whole 240 s level1 round with no input, timed one by one:
-// the monsters pile up on the far sides until the energy runs out, then the
-// round's end parks them all. "worst_us" is the slowest frame (logic and
-// physics) and "worstAt_ms" when it came.
+// Every frame of a whole 240 s level1 round, timed one by one: with no input
+// (/0) the monsters pile up on the far sides until the energy runs out and the
+// round's end parks them all; the good player of the tests (/1) holds fire
+// and turns with the carriers until he wins at about 163 s. "worst_us" is the
+// slowest frame (logic and physics) and "worstAt_ms" when it came.
 void BM_WholeRoundFrames(benchmark::State& state) {
   QuietStdout quiet;
+  const bool player = state.range(0) == 1;
+  state.SetLabel(player ? "good player" : "no input");
   for (auto _ : state) {
     LongRound round;
     eng::Engine& e = *round.engine;
+    battletest::ScriptedPlay play(e, player ? battletest::goodPlayerScript({0, 480, 320}, 240000) : "");
     std::vector<double> times;
     double worst = 0;
     eng::Ms worstAt = 0;
     std::size_t bodiesAtWorst = 0;
     while (e.clock.now() < 240000) {
       const auto a = Clock::now();
-      e.frame();
+      play.runUntil(e.clock.now() + 1);  // one frame
       const double t = seconds(Clock::now() - a);
       times.push_back(t);
       if (t > worst) {
@@ -310,6 +315,6 @@ void BM_WholeRoundFrames(benchmark::State& state) {
     state.counters["bodiesAtWorst"] = double(bodiesAtWorst);
   }
 }
-BENCHMARK(BM_WholeRoundFrames)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeRoundFrames)->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
