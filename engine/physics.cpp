@@ -224,14 +224,21 @@ namespace {
 // comes back into the search well before it could touch anything.
 constexpr float kParkMargin = 4.0f;  // metres
 
+// A body's box: the collision search's own (a little larger) while it takes
+// part in it, else made from its shapes.
 b2AABB boundsOf(b2Body* body) {
   b2AABB box;
   box.lowerBound.Set(b2_maxFloat, b2_maxFloat);
   box.upperBound.Set(-b2_maxFloat, -b2_maxFloat);
+  const bool searched = body->IsEnabled();
   for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
     for (int child = 0; child < f->GetShape()->GetChildCount(); ++child) {
       b2AABB part;
-      f->GetShape()->ComputeAABB(&part, body->GetTransform(), child);
+      if (searched) {
+        part = f->GetAABB(child);
+      } else {
+        f->GetShape()->ComputeAABB(&part, body->GetTransform(), child);
+      }
       box.Combine(part);
     }
   }
