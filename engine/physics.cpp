@@ -220,8 +220,9 @@ void Physics::step(double dtMs) {
 }
 
 namespace {
-// Box2D's own margin around a moving fixture, and more: a body set aside
-// comes back into the search well before it could touch anything.
+// How far a body set aside must be from everything else to leave the
+// search: more than two bodies can close in one step (Box2D moves a body
+// 2 m a step at the most), so it is back before it could touch anything.
 constexpr float kParkMargin = 4.0f;  // metres
 
 // A body's box: the collision search's own (a little larger) while it takes

@@ -97,9 +97,6 @@ private:
     int crowd = 0;
     bool aside = false;
   };
-  struct Bounds {
-    double left, top, right, bottom;
-  };
   struct Contact {
     ContactPhase phase;
     std::weak_ptr<DisplayObject> a, b;

@@ -86,9 +86,12 @@ TEST(Renderer, PreparingReadsTheShownPicturesAheadOfTheFirstDraw) {
 
 using eng::Obj;
 
-// An asset folder holding one picture, "red.png": 8 x 8 pixels of red.
+// An asset folder holding one picture, "red.png": 8 x 8 pixels of red. One
+// folder a process: CTest runs the cases side by side, and a picture being
+// written while another case reads it would be missing there.
 std::string redAssetDir() {
-  const auto dir = std::filesystem::temp_directory_path() / "tg-renderer-tests" / "assets";
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("tg-renderer-tests-" + std::to_string(::getpid())) / "assets";
   std::filesystem::create_directories(dir);
   SDL_Surface* red = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_FillRect(red, nullptr, 0xffff0000);
@@ -107,7 +110,8 @@ Obj redRect(eng::Display& display, double w, double h, eng::DisplayObject* paren
 class RendererTest : public ::testing::Test {
 protected:
   RendererTest()
-      : engine({.assetDir = redAssetDir(), .silent = true}),
+      : assetDir_(redAssetDir()),
+        engine({.assetDir = assetDir_, .silent = true}),
         surface_(SDL_CreateRGBSurfaceWithFormat(0, 480, 320, 32, SDL_PIXELFORMAT_ARGB8888)),
         sdl_(SDL_CreateSoftwareRenderer(surface_)),
         renderer_(std::make_unique<eng::Renderer>(sdl_, engine.assets)) {}
@@ -115,6 +119,7 @@ protected:
     renderer_.reset();
     SDL_DestroyRenderer(sdl_);
     SDL_FreeSurface(surface_);
+    std::filesystem::remove_all(std::filesystem::path(assetDir_).parent_path());
   }
   RendererTest(const RendererTest&) = delete;
   RendererTest& operator=(const RendererTest&) = delete;
@@ -129,6 +134,10 @@ protected:
   }
   Obj rect(double w, double h, eng::DisplayObject* parent = nullptr) { return redRect(engine.display, w, h, parent); }
 
+private:
+  std::string assetDir_;  // made before the engine that reads it
+
+protected:
   eng::Engine engine;
 
 private:
