@@ -48,10 +48,8 @@ std::optional<Size> pngSize(const std::string& path) {
 
 }  // namespace
 
-bool Assets::unreadable(const std::string& file) {
-  if (!reported_[file]) log("image missing: " + file);
-  reported_[file] = true;
-  return true;
+void Assets::unreadable(const std::string& file) {
+  if (reported_.insert(file).second) log("image missing: " + file);
 }
 
 SDL_Surface* Assets::decode(const std::string& file) { return decoded(file, IMG_Load(path(file).c_str())); }

@@ -2,6 +2,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,11 +50,11 @@ public:
 
 private:
   std::string dir_;
-  bool unreadable(const std::string& file);  // reports it the first time
+  void unreadable(const std::string& file);  // reports it the first time
   SDL_Surface* decoded(const std::string& file, SDL_Surface* pixels);
 
   std::map<std::string, Size> sizes_;  // in pixels, 0 x 0 for unreadable files
-  std::map<std::string, bool> reported_;
+  std::set<std::string> reported_;
   std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
   bool ttfReady_ = false;
 };

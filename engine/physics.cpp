@@ -2,6 +2,7 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -250,19 +251,13 @@ b2AABB boundsOf(b2Body* body) {
 // Bodies set aside and away from everything else leave the world's
 // collision search (disabled); they come back before anything can reach them.
 void Physics::parkAwayFromPlay() {
+  if (std::none_of(slots_.begin(), slots_.end(), [](const Slot& s) { return s.body && s.aside; })) return;
   b2AABB play;
   play.lowerBound.Set(b2_maxFloat, b2_maxFloat);
   play.upperBound.Set(-b2_maxFloat, -b2_maxFloat);
-  bool anyAside = false;
   for (const Slot& s : slots_) {
-    if (!s.body) continue;
-    if (s.aside) {
-      anyAside = true;
-    } else {
-      play.Combine(boundsOf(s.body));
-    }
+    if (s.body && !s.aside) play.Combine(boundsOf(s.body));
   }
-  if (!anyAside) return;
   play.lowerBound -= b2Vec2(kParkMargin, kParkMargin);
   play.upperBound += b2Vec2(kParkMargin, kParkMargin);
   for (Slot& s : slots_) {

@@ -143,7 +143,6 @@ void Renderer::drawObject(DisplayObject& obj, const Transform& t, const StageFra
     for (const Obj& c : obj.children()) drawObject(*c, Display::compose(t, Display::localTransform(*c)), frame);
     return;
   }
-  if (t.alpha <= 0) return;
   const Uint8 alpha = Uint8(std::lround(std::clamp(t.alpha, 0.0, 1.0) * 255));
   if (alpha == 0) return;  // would change no pixel
   const bool flip = t.a * t.d - t.b * t.c < 0;

@@ -27,3 +27,11 @@ waitfor() {
 }
 scene_is() { [ "$(field scene)" = "$1" ]; }
 time_past() { [ "$(field time)" -ge "$1" ]; }
+# ends_within SECONDS: waits for the game to end by itself; false if it is still running then.
+ends_within() {
+  local end=$((SECONDS + $1))
+  while kill -0 "$pid" 2>/dev/null; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.5
+  done
+}

@@ -75,11 +75,7 @@ sleep 2
 xdotool keyup space
 
 # The window ends at 45 s of game time and writes the replay.
-for _ in $(seq 600); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.5
-done
-kill -0 "$pid" 2>/dev/null && fail "the window did not end"
+ends_within 300 || fail "the window did not end"
 wait "$pid" || fail "the window failed"
 trap - EXIT
 [ -s "$work/window.replay" ] || fail "no replay written"
@@ -117,11 +113,7 @@ xdotool key space
 sleep 0.5
 [ "$(progress)" = 0 ] || fail "the paused replay went on"
 xdotool key Escape
-for _ in $(seq 120); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.5
-done
-kill -0 "$pid" 2>/dev/null && fail "Escape did not leave the replay"
+ends_within 60 || fail "Escape did not leave the replay"
 wait "$pid" || fail "the replay window failed"
 trap - EXIT
 echo "watched: 1x $one ms, 4x $four ms in 2 s"
