@@ -2,7 +2,6 @@
 
 #include "battle/level.h"
 #include "battle/round_end.h"
-#include "battle/timer_keys.h"
 
 namespace game::battle {
 
@@ -47,26 +46,26 @@ void ShowGunman(Level& lv, double alpha) {
   for (const Obj* part : {&lv.gunmanHead, &lv.gunmanGun, &lv.gunmanBody}) SetAlpha(*part, alpha);
 }
 
-// The three timed steps of carrier k's flight, in slots 3k-2 to 3k.
+// The three timed steps of carrier k's flight.
 void StartFlight(Level& lv, int k) {
-  const int slot = 3 * k - 2;
   const Flight& f = kFlights[k];
-  lv.levelTimers.set(slot, lv.after(10, [&lv, k, f] {
+  auto& steps = lv.carriers.flightSteps[std::size_t(k)];
+  steps[0] = lv.after(10, [&lv, k, f] {
     const Obj& c = lv.bombCarriers[k];
     if (f.straight) {
       lv.tween(c, {.time = kFlightTime, .y = cy + f.endDy});
     } else {
       lv.tween(c, {.time = kFlightTime, .x = cx + f.endDx, .y = cy + f.endDy});
     }
-  }));
-  lv.levelTimers.set(slot + 1, lv.after(9000, [&lv, k, f] {
+  });
+  steps[1] = lv.after(9000, [&lv, k, f] {
     lv.play("BirdSound");
     const Obj& c = lv.bombCarriers[k];
     c->y = lv.T - 50;
     if (!f.straight) c->x = RestX(lv, k);
     lv.carriers.carrierPhase = lv.carriers.carrierPhase % 4 + 1;
-  }));
-  lv.levelTimers.set(slot + 2, lv.after(10000, [&lv] { lv.carriers.bombArmed = true; }));
+  });
+  steps[2] = lv.after(10000, [&lv] { lv.carriers.bombArmed = true; });
 }
 
 bool BombStrikes(Level& lv, int k) {
@@ -81,7 +80,8 @@ void BombHit(Level& lv, int k) {
   lv.play("BombSound");
   lv.carriers.bombArmed = false;
   SetAlpha(lv.gunmanPoof, 0);
-  LowerEnergy(lv, kBombDamage);
+  lv.round.hit(kBombDamage);
+  DrawRound(lv);
   lv.after(0, [&lv, k] {
     const Obj& c = lv.bombCarriers[k];
     c->alpha = 0;
@@ -122,20 +122,33 @@ void BuildBombBlast(Level& lv) {
   c.bombHitPose->alpha = 0;
 }
 
+void StartCarrierCycle(Level& lv) {
+  lv.carriers.cycleStart = lv.after(22000, [&lv] { CarrierCycle(lv); });
+}
+
+void StartBombHitCheck(Level& lv) {
+  lv.carriers.checkStart = lv.after(22000, [&lv] { BombHitCheck(lv); });
+}
+
 void CarrierCycle(Level& lv) {
-  if (lv.paused || RoundEnded(lv)) return;
-  lv.levelTimers.set(timer_key::kCarrierCycle, lv.after(kCycle, [&lv] { CarrierCycle(lv); }));
+  if (lv.round.paused || lv.round.ended()) return;
+  lv.carriers.cycle = lv.after(kCycle, [&lv] { CarrierCycle(lv); });
   // All four are shown; alphas above 1 draw as fully opaque.
   for (int k = 1; k <= 4; ++k) lv.bombCarriers[k]->alpha = k;
   StartFlight(lv, lv.carriers.carrierPhase);
 }
 
 void BombHitCheck(Level& lv) {
-  if (lv.paused || RoundEnded(lv)) return;
-  lv.levelTimers.set(timer_key::kBombHitCheck, lv.after(kCheckEvery, [&lv] { BombHitCheck(lv); }));
+  if (lv.round.paused || lv.round.ended()) return;
+  lv.carriers.check = lv.after(kCheckEvery, [&lv] { BombHitCheck(lv); });
   for (int k = 1; k <= 4; ++k) {
     if (BombStrikes(lv, k)) BombHit(lv, k);
   }
+}
+
+void StopCarriers(Level& lv) {
+  lv.engine.timers.cancel(lv.carriers.check);
+  lv.engine.timers.cancel(lv.carriers.cycle);
 }
 
 void RemoveBombBlast(Level& lv) {

@@ -1,5 +1,8 @@
 #pragma once
+#include <array>
+
 #include "engine/display.h"
+#include "engine/timers.h"
 
 namespace game::battle {
 
@@ -9,11 +12,20 @@ struct Carriers {
   eng::Obj bombBlast, bombHitPose;
   bool bombArmed = true;
   int carrierPhase = 1;
+  // The first carrier cycle, 22000 ms after create, and the first bomb hit
+  // check, 22000 ms after the level is fully shown; then the latest link of
+  // each chain.
+  eng::TimerId cycleStart, checkStart, cycle, check;
+  // The three timed steps of each carrier's latest flight (carriers 1 to 4).
+  std::array<std::array<eng::TimerId, 3>, 5> flightSteps{};
 };
 
-void BuildBombBlast(Level& level);   // bombBlast and bombHitPose, when the level is fully shown
-void CarrierCycle(Level& level);     // the carrier cycle
-void BombHitCheck(Level& level);     // the bomb hit check
-void RemoveBombBlast(Level& level);  // at hide
+void BuildBombBlast(Level& level);     // bombBlast and bombHitPose, when the level is fully shown
+void StartCarrierCycle(Level& level);  // at create
+void StartBombHitCheck(Level& level);  // when the level is fully shown
+void CarrierCycle(Level& level);       // the carrier cycle
+void BombHitCheck(Level& level);       // the bomb hit check
+void StopCarriers(Level& level);       // at the round end: the cycle and the check end
+void RemoveBombBlast(Level& level);    // at hide
 
 }  // namespace game::battle

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "battle/level.h"
-#include "battle/timer_keys.h"
 
 namespace game::battle {
 
@@ -12,23 +11,30 @@ namespace {
 using eng::Obj;
 constexpr double cx = Level::cx, cy = Level::cy;
 
-// A bullet with the keys of its outward and return timers, by `bulletSide`.
-// A bullet kills only while it flies: from the start of its outward leg
-// until it is back at rest.
+// A bullet with its flight timers, by `bulletSide`. A bullet kills only
+// while it flies: from the start of its outward leg until it is back at rest.
 struct ShotLeg {
   Obj Level::*bullet;
   bool Level::*flying;
-  const char* out;
-  const char* back;
+  ShotTimers Shots::*timers;
 };
 const ShotLeg kLegs[] = {
-    {&Level::rightBullet, &Level::rightBulletFlying, timer_key::kRightShotOut, timer_key::kRightShotBack},
-    {&Level::leftBullet, &Level::leftBulletFlying, timer_key::kLeftShotOut, timer_key::kLeftShotBack},
+    {&Level::rightBullet, &Level::rightBulletFlying, &Shots::rightBullet},
+    {&Level::leftBullet, &Level::leftBulletFlying, &Shots::leftBullet},
 };
 const ShotLeg& LegOf(int bulletSide) { return kLegs[bulletSide == 2 ? 1 : 0]; }
 
-bool KeysSet(const Level& lv, const ShotLeg& leg) {
-  return lv.levelTimers.has(leg.out) && lv.levelTimers.has(leg.back);
+ShotTimers& TimersOf(Level& lv, const ShotLeg& leg) { return lv.shots.*leg.timers; }
+
+// Whether this bullet has ever set out.
+bool HasFlown(Level& lv, const ShotLeg& leg) {
+  const ShotTimers& t = TimersOf(lv, leg);
+  return t.out && t.back;
+}
+
+void CancelLegs(Level& lv, const ShotLeg& leg) {
+  lv.engine.timers.cancel(TimersOf(lv, leg).out);
+  lv.engine.timers.cancel(TimersOf(lv, leg).back);
 }
 
 void PutAtRest(Level& lv, const ShotLeg& leg) {
@@ -58,11 +64,11 @@ const TracerPath kTracerPaths[] = {
 // clang-format on
 
 // One turn of the gunshot sound loop; it runs again every 100 ms until
-// `gunlooptimer` is cancelled.
+// the loop is stopped.
 void GunLoop(Level& lv) {
   StopGunLoop(lv);
   lv.play("Shooting");
-  lv.levelTimers.set(timer_key::kGunLoop, lv.after(100, [&lv] { GunLoop(lv); }));
+  lv.shots.gunLoop = lv.after(100, [&lv] { GunLoop(lv); });
 }
 
 void Recoil(Level& lv, int facing) {
@@ -78,13 +84,11 @@ void FlashBlink(Level& lv) {
 
 void TracerFlight(Level& lv, int aimPose) {
   const TracerPath path = kTracerPaths[aimPose];
-  lv.levelTimers.set(timer_key::kTracerFlight, lv.after(10, [&lv, path] {
+  lv.after(10, [&lv, path] {
     lv.tween(lv.tracer[1],
              {.time = 50, .x = lv.shotTargetX + path.outDx, .y = lv.shotTargetY + path.outDy, .alpha = 1});
-  }));
-  lv.levelTimers.set(timer_key::kTracerFlight, lv.after(60, [&lv, path] {
-    lv.tween(lv.tracer[1], {.time = 50, .x = cx, .y = cy + path.backDy, .alpha = 0});
-  }));
+  });
+  lv.after(60, [&lv, path] { lv.tween(lv.tracer[1], {.time = 50, .x = cx, .y = cy + path.backDy, .alpha = 0}); });
 }
 
 // The bullet reads the shot target when it sets out. If its return leg has
@@ -94,20 +98,21 @@ void TracerFlight(Level& lv, int aimPose) {
 void BulletFlight(Level& lv, const ShotLeg& leg) {
   const Obj bullet = lv.*leg.bullet;
   auto returning = std::make_shared<bool>(false);
-  lv.levelTimers.set(leg.out, lv.after(10, [&lv, &leg, bullet, returning] {
+  ShotTimers& timers = TimersOf(lv, leg);
+  timers.out = lv.after(10, [&lv, &leg, bullet, returning] {
     lv.*leg.flying = true;
     auto arrived = [&lv, &leg, returning] {
       if (!*returning) PutAtRest(lv, leg);
     };
     lv.tween(bullet, {.time = 50, .x = lv.shotTargetX, .y = lv.shotTargetY, .onComplete = arrived});
-  }));
-  lv.levelTimers.set(leg.back, lv.after(60, [&lv, &leg, bullet, returning] {
+  });
+  timers.back = lv.after(60, [&lv, &leg, bullet, returning] {
     *returning = true;
     lv.tween(bullet, {.time = 50, .x = cx, .y = cy + 100, .onComplete = [&lv, &leg] {
                         lv.*leg.flying = false;
                         ShotCycle(lv);
                       }});
-  }));
+  });
 }
 
 void FirePressed(Level& lv) {
@@ -124,9 +129,8 @@ void FirePressed(Level& lv) {
 void FireReleased(Level& lv) {
   StopGunLoop(lv);
   for (const ShotLeg& leg : kLegs) {
-    if (!KeysSet(lv, leg)) continue;
-    lv.levelTimers.cancel(leg.out);
-    lv.levelTimers.cancel(leg.back);
+    if (!HasFlown(lv, leg)) continue;
+    CancelLegs(lv, leg);
     lv.firing = false;
     PutAtRest(lv, leg);
     lv.muzzleFlash->alpha = 0;
@@ -148,9 +152,7 @@ bool FireButtonTouch(Level& lv, const eng::TouchEvent& event) {
 void ShotCycle(Level& lv) {
   if (!lv.firing) {
     for (const ShotLeg& leg : kLegs) {
-      if (!KeysSet(lv, leg)) continue;
-      lv.levelTimers.cancel(leg.out);
-      lv.levelTimers.cancel(leg.back);
+      if (HasFlown(lv, leg)) CancelLegs(lv, leg);
     }
     return;
   }
@@ -167,23 +169,25 @@ void ShotCycle(Level& lv) {
 
 void PauseShotTimers(Level& lv) {
   for (const ShotLeg& leg : kLegs) {
-    if (!KeysSet(lv, leg)) continue;
-    lv.levelTimers.pause(leg.out);
-    lv.levelTimers.pause(leg.back);
+    if (!HasFlown(lv, leg)) continue;
+    lv.engine.timers.pause(TimersOf(lv, leg).out);
+    lv.engine.timers.pause(TimersOf(lv, leg).back);
     PutAtRest(lv, leg);
   }
 }
 
 void ResumeShotTimers(Level& lv) {
   for (const ShotLeg& leg : kLegs) {
-    if (!KeysSet(lv, leg)) continue;
-    lv.levelTimers.resume(leg.out);
-    lv.levelTimers.resume(leg.back);
+    if (!HasFlown(lv, leg)) continue;
+    lv.engine.timers.resume(TimersOf(lv, leg).out);
+    lv.engine.timers.resume(TimersOf(lv, leg).back);
   }
 }
 
-void StopGunLoop(Level& lv) {
-  if (lv.levelTimers.has(timer_key::kGunLoop)) lv.levelTimers.cancel(timer_key::kGunLoop);
+void StopGunLoop(Level& lv) { lv.engine.timers.cancel(lv.shots.gunLoop); }
+
+void CancelShotTimers(Level& lv) {
+  for (const ShotLeg& leg : kLegs) CancelLegs(lv, leg);
 }
 
 }  // namespace game::battle

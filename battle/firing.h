@@ -1,9 +1,21 @@
 #pragma once
 #include "engine/input.h"
+#include "engine/timers.h"
 
 namespace game::battle {
 
 class Level;
+
+// The timers of the shots. A bullet's two legs: `out` from the gun to the
+// shot target, `back` from the target to rest. A handle stays set once its
+// leg has been started, so a bullet that has flown keeps its handles.
+struct ShotTimers {
+  eng::TimerId out, back;
+};
+struct Shots {
+  ShotTimers rightBullet, leftBullet;
+  eng::TimerId gunLoop;  // the gunshot sound, every 100 ms
+};
 
 // The touch handler of the fire button: a press starts the gunshot sound loop
 // and a chain of shot cycles, a release over the button ends them. It never
@@ -22,5 +34,7 @@ void ShotCycle(Level& level);
 void PauseShotTimers(Level& level);
 void ResumeShotTimers(Level& level);
 void StopGunLoop(Level& level);
+// At the round end: the bullets' pending legs end where they are.
+void CancelShotTimers(Level& level);
 
 }  // namespace game::battle

@@ -7,7 +7,7 @@
 #include "battle/level.h"
 #include "battle/monsters.h"
 #include "battle/round_end.h"
-#include "battle/timer_keys.h"
+#include "battle/stage.h"
 
 namespace game::battle {
 
@@ -68,29 +68,6 @@ int HeldAt(List<Obj>& monsters, int count, const eng::DisplayObject* body) {
   return 0;
 }
 
-enum class End { Lose, Win };
-
-// The kill handler's end paths: a round ends once, so a later kill (or the
-// second report of the winning one) finds nothing left to do.
-void EndPath(Level& lv, End end) {
-  if (RoundEnded(lv)) return;
-  lv.spawning = false;
-  (end == End::Lose ? lv.loseRequested : lv.winRequested) = true;
-  if (end == End::Win) lv.energyTicks = 0;  // as the energy tick's own win does
-  lv.fireEnabled = false;
-  if (lv.levelTimers.has(timer_key::kClockTick)) lv.levelTimers.cancel(timer_key::kClockTick);
-  if (end == End::Lose) {
-    LoseSequence(lv);
-  } else {
-    WinSequence(lv);
-  }
-  for (const char* key :
-       {timer_key::kTimelineTick, timer_key::kBombHitCheck, timer_key::kCarrierCycle, timer_key::kEnergyTick}) {
-    if (lv.levelTimers.has(key)) lv.levelTimers.cancel(key);
-  }
-  ParkAllMonsters(lv);
-}
-
 void GrowKillBar(Level& lv) {
   const Obj& bar = lv.hud.killBar;
   if (!bar || bar->width > kKillBarLimit) return;
@@ -129,9 +106,9 @@ void Kill(Level& lv, const Stream& s, int index) {
   GrowKillBar(lv);
   // The Tour's quieter round pays 10 for every kill, whichever bullet made it.
   const int diamonds = lv.rules.streamRewards ? s.diamonds : 10;
-  if (DiamondCount(lv) < lv.profile.targetDiamonds) AddDiamonds(lv, diamonds);
-  if (Energy(lv) < 1) EndPath(lv, End::Lose);
-  if (DiamondCount(lv) >= lv.profile.targetDiamonds) EndPath(lv, End::Win);
+  lv.round.addKill(diamonds);
+  DrawRound(lv);
+  EndRound(lv, lv.round.due());
   if (lv.aimPose >= 1 && lv.aimPose <= 8) {
     if (const Marker m = s.markers[lv.aimPose]) KillEffect(lv, lv.*m);
   }
@@ -157,23 +134,24 @@ int Held(Level& lv, const Stream& s, const eng::DisplayObject* body) {
 }  // namespace
 
 void CollisionHandler(Level& lv, const eng::CollisionEvent& event) {
-  if (lv.hits.contactProbe) lv.hits.contactProbe(event);
   if (event.phase != eng::ContactPhase::Began || !event.self) return;
   const std::string& tag = event.self->tag;
-  if (tag == "BulletLeftColid") {
-    if (!lv.rightBulletFlying) return;  // a bullet at rest in the tunnel mouth kills nothing
+  // The right bullet kills the left stream's monsters, the left bullet the
+  // right stream's; a bullet at rest in the tunnel mouth kills nothing.
+  if (event.self == lv.rightBullet.get()) {
+    if (!lv.rightBulletFlying) return;
     if (const int i = Held(lv, kLeftStream, event.other)) {
       ++lv.hits.killCount;
       Kill(lv, kLeftStream, i);
     }
-  } else if (tag == "BulletLeftColidTwo") {
+  } else if (event.self == lv.leftBullet.get()) {
     if (!lv.leftBulletFlying) return;
     if (const int i = Held(lv, kRightStream, event.other)) Kill(lv, kRightStream, i);
-  } else if (tag == "WallTwoColi") {
+  } else if (tag == kRightWallTag) {
     if (const int i = Held(lv, kLeftStream, event.other)) {
       WallContact(lv, kLeftStream, i, WallHopLeft, &Hits::lastWallContactLeft);
     }
-  } else if (tag == "WallOneColi") {
+  } else if (tag == kLeftWallTag) {
     if (const int i = Held(lv, kRightStream, event.other)) {
       WallContact(lv, kRightStream, i, WallHopRight, &Hits::lastWallContactRight);
     }

@@ -1,6 +1,4 @@
 #pragma once
-#include <functional>
-
 #include "engine/physics.h"
 
 namespace game::battle {
@@ -12,8 +10,6 @@ struct Hits {
   int killCount = 0;
   // The spawn numbers of the latest monster of each stream to touch a far wall, and to be killed.
   int lastWallContactLeft = 0, lastWallContactRight = 0, lastKilledLeft = 0, lastKilledRight = 0;
-  // A contact seen by the handler, for tests that watch the physics.
-  std::function<void(const eng::CollisionEvent&)> contactProbe;
 };
 
 // The one collision handler of the level's tagged bodies and its monsters.

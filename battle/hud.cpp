@@ -1,13 +1,10 @@
 #include "battle/hud.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 
 #include "battle/level.h"
-#include "battle/monsters.h"
 #include "battle/round_end.h"
-#include "battle/timer_keys.h"
 
 namespace game::battle {
 
@@ -17,10 +14,8 @@ using eng::Obj;
 using eng::Size;
 
 constexpr double cx = Level::cx;
-constexpr double kFullEnergy = 94;
+constexpr double kFullEnergy = Round::kFullEnergy;
 constexpr double kEnergyLeftEdge = cx + 34;
-constexpr double kDrain = 0.4;
-constexpr int kDecay = 10;
 const eng::Color kWhite{255, 255, 255};
 
 Obj image(Level& lv, const char* name, const char* file, Size size, double x, double y) {
@@ -41,28 +36,6 @@ Obj text(Level& lv, const char* name, const std::string& s, double x, double y) 
 
 void setText(Level& lv, const Obj& o, const std::string& s) {
   if (o) lv.engine.display.setText(*o, s);
-}
-
-// The end checks of the tick: a loss first, then a win.
-void EnergyOut(Level& lv) {
-  if (RoundEnded(lv)) return;
-  lv.spawning = false;
-  lv.loseRequested = true;
-  if (lv.levelTimers.has(timer_key::kClockTick)) lv.levelTimers.cancel(timer_key::kClockTick);
-  LoseSequence(lv);
-  lv.levelTimers.cancel(timer_key::kEnergyTick);
-  ParkAllMonsters(lv);
-}
-
-void TargetReached(Level& lv) {
-  if (RoundEnded(lv)) return;
-  lv.spawning = false;
-  lv.winRequested = true;
-  lv.energyTicks = 0;
-  if (lv.levelTimers.has(timer_key::kClockTick)) lv.levelTimers.cancel(timer_key::kClockTick);
-  WinSequence(lv);
-  lv.levelTimers.cancel(timer_key::kEnergyTick);
-  ParkAllMonsters(lv);
 }
 
 }  // namespace
@@ -88,40 +61,26 @@ void BuildHud(Level& lv) {
   }
 }
 
-double Energy(const Level& lv) { return lv.hud.energyBar ? lv.hud.energyBar->width : kFullEnergy; }
-
-// Neither count goes below zero: a bomb on an almost empty bar empties it,
-// and the decay stops at no diamonds.
-void SetEnergy(Level& lv, double energy) {
-  const Obj& bar = lv.hud.energyBar;
-  if (!bar) return;
-  energy = std::max(energy, 0.0);
-  bar->width = energy;
-  bar->x = kEnergyLeftEdge + energy / 2;
-}
-
-void LowerEnergy(Level& lv, double amount) { SetEnergy(lv, Energy(lv) - amount); }
-
-int DiamondCount(const Level& lv) {
-  const Obj& count = lv.hud.diamondCount;
-  return count ? int(std::strtol(count->text.c_str(), nullptr, 10)) : 0;
-}
-
-void AddDiamonds(Level& lv, int diamonds) {
-  setText(lv, lv.hud.diamondCount, std::to_string(std::max(DiamondCount(lv) + diamonds, 0)));
+void DrawRound(Level& lv) {
+  const Round& round = lv.round;
+  Hud& h = lv.hud;
+  setText(lv, h.diamondCount, std::to_string(round.diamonds()));
+  if (h.energyBar) {
+    h.energyBar->width = round.energy();
+    h.energyBar->x = kEnergyLeftEdge + round.energy() / 2;
+  }
+  setText(lv, h.clockText, std::to_string(round.clockSeconds()));
 }
 
 void EnergyTick(Level& lv) {
-  ++lv.energyTicks;
-  if (Energy(lv) >= 0) LowerEnergy(lv, kDrain);
-  if (lv.diamondDecay) AddDiamonds(lv, -kDecay);
-  if (Energy(lv) < 1) EnergyOut(lv);
-  if (DiamondCount(lv) >= lv.profile.targetDiamonds) TargetReached(lv);
+  lv.round.energyTick();
+  DrawRound(lv);
+  EndRound(lv, lv.round.due());
 }
 
 void ClockTick(Level& lv) {
-  ++lv.clockSeconds;
-  setText(lv, lv.hud.clockText, std::to_string(lv.clockSeconds));
+  lv.round.clockTick();
+  DrawRound(lv);
 }
 
 void RemoveHud(Level& lv) {
@@ -133,8 +92,8 @@ void RemoveHud(Level& lv) {
 }
 
 void PublishHud(const Level& lv, eng::StateDump& out) {
-  out.set("energy", Energy(lv));
-  out.set("diamondCount", DiamondCount(lv));
+  out.set("energy", lv.round.energy());
+  out.set("diamondCount", lv.round.diamonds());
   if (lv.hud.killBar) out.set("killBarWidth", lv.hud.killBar->width);
 }
 

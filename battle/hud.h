@@ -13,18 +13,15 @@ struct Hud {
 };
 
 void BuildHud(Level& level);  // when the level is fully shown
-void EnergyTick(Level& level);
-void ClockTick(Level& level);
+// Shows the round as it stands: the diamond count, the energy as the width
+// of `energyBar` (whose left edge stays at cx+34), and the clock.
+void DrawRound(Level& level);
 void RemoveHud(Level& level);  // at hide
 void PublishHud(const Level& level, eng::StateDump& out);
 
-// The energy is the width of `energyBar`, whose left edge stays at cx+34.
-double Energy(const Level& level);
-void SetEnergy(Level& level, double energy);    // never below 0
-void LowerEnergy(Level& level, double amount);  // a bomb hit lowers it by 20
-
-// The diamond count shown by `diamondCount`; the decay stops it at 0.
-int DiamondCount(const Level& level);
-void AddDiamonds(Level& level, int diamonds);  // negative to take some away
+// The two one-second ticks of a round, from the moment the level is fully
+// shown: the energy drain with the end checks, and the round clock.
+void EnergyTick(Level& level);
+void ClockTick(Level& level);
 
 }  // namespace game::battle

@@ -5,7 +5,6 @@
 #include "battle/pause.h"
 #include "battle/scenery.h"
 #include "battle/stage.h"
-#include "battle/timer_keys.h"
 #include "engine/log.h"
 
 namespace game::battle {
@@ -20,7 +19,7 @@ Level::Level(eng::Scene& scene, App& app, const Profile& profile, StartSwitches 
       profile(profile),
       starts(starts),
       rules(rules),
-      levelTimers(engine.timers),
+      round(profile.targetDiamonds),
       variant(std::move(variant)),
       L(engine.stage.L),
       T(engine.stage.T),
@@ -44,12 +43,11 @@ void Level::create() {
   BuildStage(*this);
   BuildShotsAndGunman(*this);
   BuildControlsAndLedges(*this);
-  if (starts.roundStart) levelTimers.set(timer_key::kRoundStartSlot, after(4000, [this] { roundStart(); }));
+  if (starts.roundStart) roundStartTimer_ = after(4000, [this] { roundStart(); });
   BuildCarriers(*this);
   BuildEffects(*this);
   BuildPlayLayers(*this);
-  if (starts.carriers)
-    levelTimers.set(timer_key::kCarrierCycleStartSlot, after(22000, [this] { CarrierCycle(*this); }));
+  if (starts.carriers) StartCarrierCycle(*this);
   BuildStageLayers(*this);
   if (variant) variant->created(*this);
 }
@@ -60,18 +58,18 @@ void Level::roundStart() {
   RunLeftSpawner(*this);
   RunRightSpawner(*this);
   MonsterCrossing(*this);
-  levelTimers.set(timer_key::kRoundTick, every(1000, [this] {
-                    ++tickCounter;
-                    eng::log("tick " + std::to_string(tickCounter));
-                  }));
+  roundTick_ = every(1000, [this] {
+    ++tickCounter;
+    eng::log("tick " + std::to_string(tickCounter));
+  });
   FallenCleanupLeft(*this);
   FallenCleanupRight(*this);
-  levelTimers.set(timer_key::kTimelineTick, every(1000, [this] { BattleTimelineTick(*this); }));
+  timelineTick_ = every(1000, [this] { BattleTimelineTick(*this); });
 }
 
 void Level::footstepsLoop() {
   footstepsChannel = play("Monsterfoots");
-  levelTimers.set(timer_key::kFootsteps, after(10000, [this] { footstepsLoop(); }));
+  footstepsTimer_ = after(10000, [this] { footstepsLoop(); });
 }
 
 void Level::startAmbience() {
@@ -112,13 +110,12 @@ void Level::show(eng::Phase phase) {
   readSaveRow();
   ShowBestTime(*this);
   if (starts.energyAndClock) {
-    levelTimers.set(timer_key::kEnergyTick, every(1000, [this] { EnergyTick(*this); }));
-    levelTimers.set(timer_key::kClockTick, every(1000, [this] { ClockTick(*this); }));
+    energyTick_ = every(1000, [this] { EnergyTick(*this); });
+    clockTick_ = every(1000, [this] { ClockTick(*this); });
   }
   TreesMoonDrift(*this);
   CloudDrift(*this);
-  if (starts.carriers)
-    levelTimers.set(timer_key::kBombHitCheckStartSlot, after(22000, [this] { BombHitCheck(*this); }));
+  if (starts.carriers) StartBombHitCheck(*this);
   engine.physics.start();
   if (variant) variant->shown(*this);
 }
@@ -126,7 +123,7 @@ void Level::show(eng::Phase phase) {
 void Level::hide(eng::Phase) {
   pause.keyHandlerActive = false;
   engine.physics.stop();
-  paused = true;
+  round.paused = true;
   spawning = false;
   fireEnabled = false;
   firing = false;
@@ -207,21 +204,13 @@ void Level::removeMonsters() {
   }
 }
 
+// Every timer and tween of the level ends with its scene, right after this.
 void Level::destroy() {
-  for (const char* key :
-       {timer_key::kCarrierCycle, timer_key::kRoundTick, timer_key::kTimelineTick, timer_key::kEnergyTick,
-        timer_key::kClockTick, timer_key::kTreesOut, timer_key::kTreesBack, timer_key::kMoonOut, timer_key::kMoonBack,
-        timer_key::kCloudsOut, timer_key::kCloudsBack, timer_key::kTracerFlight, timer_key::kRightShotOut,
-        timer_key::kRightShotBack, timer_key::kLeftShotOut, timer_key::kLeftShotBack}) {
-    levelTimers.cancel(key);
-  }
-  levelTimers.cancelSlots(1, 25);
   RemoveResultObjectsAtDestroy(*this);
   RemovePauseObjects(*this);
   RemoveStoryPanels(*this);
   removeMonsters();
   engine.audio->stop(pantingChannel);
-  levelTimers.cancel(timer_key::kFootsteps);
   engine.audio->stop(footstepsChannel);
   engine.audio->stop(musicChannel);
   if (variant) variant->destroyed(*this);
@@ -241,24 +230,37 @@ void Level::resized() {
   B = engine.stage.B;
 }
 
+std::vector<eng::TimerId> Level::roundTimers() const {
+  return {energyTick_,    clockTick_,          timelineTick_,       roundTick_,      carriers.cycle,
+          carriers.check, carriers.checkStart, carriers.cycleStart, roundStartTimer_};
+}
+
+void Level::cancelRoundTicks() {
+  for (eng::TimerId tick : {clockTick_, timelineTick_, energyTick_}) engine.timers.cancel(tick);
+}
+
+void Level::cancelFootsteps() { engine.timers.cancel(footstepsTimer_); }
+
+// `winRequested` and `loseRequested` name the moment between an end check
+// and the end it starts, which no dump falls into: both stay false.
 void Level::publish(eng::StateDump& out) const {
   out.set("spawning", spawning);
-  out.set("paused", paused);
+  out.set("paused", round.paused);
   out.set("firing", firing);
   out.set("fireEnabled", fireEnabled);
   out.set("bombArmed", carriers.bombArmed);
-  out.set("diamondDecay", diamondDecay);
-  out.set("winRequested", winRequested);
-  out.set("winPending", winPending);
-  out.set("loseRequested", loseRequested);
-  out.set("losePending", losePending);
+  out.set("diamondDecay", round.diamondDecay);
+  out.set("winRequested", false);
+  out.set("winPending", round.outcome() != Outcome::Won);
+  out.set("loseRequested", false);
+  out.set("losePending", round.outcome() != Outcome::Lost);
   out.set("leavingScene", pause.leavingScene);
   out.set("backKeyArmed", pause.backKeyArmed);
   out.set("quitPromptShown", pause.quitPromptShown);
   out.set("keyHandlerActive", pause.keyHandlerActive);
-  out.set("gameSecond", timeline.gameSecond);
-  out.set("clockSeconds", clockSeconds);
-  out.set("energyTicks", energyTicks);
+  out.set("gameSecond", round.gameSecond);
+  out.set("clockSeconds", round.clockSeconds());
+  out.set("energyTicks", round.energyTicks());
   out.set("tickCounter", tickCounter);
   out.set("carrierPhase", carriers.carrierPhase);
   out.set("spawnInterval", spawnInterval);
@@ -293,11 +295,11 @@ void Level::publish(eng::StateDump& out) const {
 }
 
 void Level::publishOutcome(eng::StateDump& out) const {
-  out.set("winPending", winPending);
-  out.set("losePending", losePending);
-  out.set("clockSeconds", clockSeconds);
-  out.set("energy", Energy(*this));
-  out.set("diamondCount", DiamondCount(*this));
+  out.set("winPending", round.outcome() != Outcome::Won);
+  out.set("losePending", round.outcome() != Outcome::Lost);
+  out.set("clockSeconds", round.clockSeconds());
+  out.set("energy", round.energy());
+  out.set("diamondCount", round.diamonds());
 }
 
 std::unique_ptr<eng::SceneModule> makeLevel(eng::Scene& scene, App& app, const Profile& profile) {

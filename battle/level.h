@@ -9,14 +9,15 @@
 #include "app/app.h"
 #include "battle/aim.h"
 #include "battle/carriers.h"
+#include "battle/firing.h"
 #include "battle/hits.h"
 #include "battle/hud.h"
 #include "battle/layers.h"
 #include "battle/level_list.h"
-#include "battle/level_timers.h"
 #include "battle/monsters.h"
 #include "battle/pause.h"
 #include "battle/profile.h"
+#include "battle/round.h"
 #include "battle/round_end.h"
 #include "battle/stage.h"
 #include "battle/timeline.h"
@@ -48,27 +49,24 @@ public:
   const Profile& profile;
   const StartSwitches starts;
   const RoundRules rules;
-  LevelTimers levelTimers;
   std::unique_ptr<LevelVariant> variant;  // the tour's differences; null on the battle levels
 
   // The stage frame's edges as the level was built.
   double L, T, R, B;
   static constexpr double cx = eng::StageFrame::cx, cy = eng::StageFrame::cy;
 
+  // The numbers of the round and the rules that change them.
+  Round round;
+
   // Flags.
   bool spawning = true;
-  bool paused = false;
   // A spawner chain has a link pending.
   bool leftSpawnerRunning = false, rightSpawnerRunning = false;
   bool firing = true;
   bool rightBulletFlying = false, leftBulletFlying = false;  // from its outward leg until back at rest
   bool fireEnabled = true;
-  bool diamondDecay = false;
-  bool winRequested = false, winPending = true, loseRequested = false, losePending = true;
 
   // Counters and values.
-  int clockSeconds = 0;
-  int energyTicks = 0;
   int tickCounter = 0;
   int spawnInterval = 600;
   int aimPose = 8;
@@ -103,6 +101,7 @@ public:
   // level is fully shown, by the part that owns them. An object of a part that
   // is not built (yet) is null.
   Aim aim;
+  Shots shots;
   Monsters monsters;
   Hits hits;
   Carriers carriers;
@@ -121,6 +120,12 @@ public:
   eng::TweenId tween(const eng::Obj& target, eng::TweenTo to) { return scene.tween(target, std::move(to)); }
   eng::Channel play(const char* key, bool loop = false);
 
+  // The timers the round start and the fully-shown moment set going, for
+  // the pause menu to hold; the three one-second ticks end with the round.
+  std::vector<eng::TimerId> roundTimers() const;
+  void cancelRoundTicks();
+  void cancelFootsteps();
+
 private:
   void roundStart();
   void footstepsLoop();
@@ -131,6 +136,9 @@ private:
 
   int keyListener_ = 0;
   bool hidden_ = false;
+  eng::TimerId roundStartTimer_;  // 4000 ms after create
+  eng::TimerId roundTick_, timelineTick_, energyTick_, clockTick_;
+  eng::TimerId footstepsTimer_;
 };
 
 // Makes the scene module of a battle level with the given profile.

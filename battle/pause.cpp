@@ -4,7 +4,6 @@
 #include "battle/level.h"
 #include "battle/monsters.h"
 #include "battle/round_end.h"
-#include "battle/timer_keys.h"
 #include "engine/edges.h"
 
 namespace game::battle {
@@ -13,14 +12,6 @@ namespace {
 
 using eng::Obj;
 constexpr double cx = Level::cx, cy = Level::cy;
-
-// What stands still while the round is paused: the one-second ticks, the
-// timeline, the carrier cycle and its bomb check, and the round's delayed
-// starts (the carriers' first flight and check, the round start at 4000 ms).
-const char* const kRoundTimers[] = {timer_key::kEnergyTick, timer_key::kClockTick,    timer_key::kTimelineTick,
-                                    timer_key::kRoundTick,  timer_key::kCarrierCycle, timer_key::kBombHitCheck};
-const int kRoundStartSlots[] = {timer_key::kBombHitCheckStartSlot, timer_key::kCarrierCycleStartSlot,
-                                timer_key::kRoundStartSlot};
 
 // A push button of the pause menu or the quit prompt. Offsets are from cx
 // and cy unless `x`, `y` are given as they are.
@@ -68,37 +59,30 @@ void ShowQuitPanel(Level& lv, double alpha) {
 // Holds the round where it stands. The chains are held, not ended: their
 // timers are paused, and a spawner finds `spawning` cleared at its next
 // check. What is already under way (flights, crossings, shots) goes on.
-// A second pause while paused holds nothing more.
+// A second pause while paused holds nothing more. What stands still: the
+// one-second ticks, the timeline, the carrier cycle and its bomb check, and
+// the round's delayed starts (the carriers' first flight and check, the
+// round start at 4000 ms).
 void PauseRound(Level& lv) {
-  if (lv.paused) return;
-  lv.paused = true;
+  if (lv.round.paused) return;
+  lv.round.paused = true;
   lv.pause.spawningBeforePause = lv.spawning;
   lv.pause.leftSpawnerHeld = lv.leftSpawnerRunning;
   lv.pause.rightSpawnerHeld = lv.rightSpawnerRunning;
   lv.spawning = false;
-  for (const char* key : kRoundTimers) {
-    if (lv.levelTimers.has(key)) lv.levelTimers.pause(key);
-  }
-  for (int slot : kRoundStartSlots) {
-    if (lv.levelTimers.has(slot)) lv.levelTimers.pause(slot);
-  }
+  for (eng::TimerId timer : lv.roundTimers()) lv.engine.timers.pause(timer);
 }
 
 // Gives back exactly what the pause held: a spawner chain that ran at the
 // pause and ended during it starts again, one that still has a link pending
 // goes on by itself, and none starts that was not running.
 void ResumeRound(Level& lv) {
-  if (!lv.paused) return;
-  lv.paused = false;
+  if (!lv.round.paused) return;
+  lv.round.paused = false;
   lv.spawning = lv.pause.spawningBeforePause;
   if (lv.spawning && lv.pause.leftSpawnerHeld && !lv.leftSpawnerRunning) RunLeftSpawner(lv);
   if (lv.spawning && lv.pause.rightSpawnerHeld && !lv.rightSpawnerRunning) RunRightSpawner(lv);
-  for (const char* key : kRoundTimers) {
-    if (lv.levelTimers.has(key)) lv.levelTimers.resume(key);
-  }
-  for (int slot : kRoundStartSlots) {
-    if (lv.levelTimers.has(slot)) lv.levelTimers.resume(slot);
-  }
+  for (eng::TimerId timer : lv.roundTimers()) lv.engine.timers.resume(timer);
 }
 
 // Reload, menu and next buttons leave the level once at most. The route
@@ -113,13 +97,13 @@ void Leave(Level& lv, Way way) {
 }  // namespace
 
 void PauseButtonEvent(Level& lv) {
-  if (RoundEnded(lv)) return;
+  if (lv.round.ended()) return;
   ShowPauseMenu(lv, 1);
   PauseRound(lv);
 }
 
 void ContinueButtonEvent(Level& lv) {
-  if (RoundEnded(lv)) return;  // the round's end has closed the menu for good
+  if (lv.round.ended()) return;  // the round's end has closed the menu for good
   ShowPauseMenu(lv, 0);
   ResumeRound(lv);
 }
@@ -149,7 +133,7 @@ void CloseButtonEvent(Level& lv) {
   lv.pause.quitPromptShown = false;
   ShowQuitPanel(lv, 0);
   // After a round end the prompt only closes: nothing of the round comes back.
-  if (RoundEnded(lv)) return;
+  if (lv.round.ended()) return;
   ShowPauseMenu(lv, 0);  // a pause menu under the prompt closes with it
   SetAlpha(lv.pause.pauseButton, 1);
   ResumeRound(lv);

@@ -5,11 +5,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "battle/carriers.h"
+#include "battle/firing.h"
 #include "battle/level.h"
 #include "battle/monsters.h"
 #include "battle/panel_pop.h"
 #include "battle/pause.h"
-#include "battle/timer_keys.h"
 #include "engine/edges.h"
 
 namespace game::battle {
@@ -21,8 +22,6 @@ using eng::Size;
 
 constexpr double cx = Level::cx, cy = Level::cy;
 const eng::Color kDarkGrey{51, 51, 51};
-constexpr const char* kShotTimers[] = {timer_key::kRightShotOut, timer_key::kRightShotBack, timer_key::kLeftShotOut,
-                                       timer_key::kLeftShotBack};
 
 Obj place(const Obj& o, const char* name, double x, double y, double alpha) {
   o->name = name;
@@ -42,10 +41,6 @@ Obj text(Level& lv, const char* name, const std::string& s, double x, double y) 
 
 Obj button(Level& lv, const char* name, const char* normal, const char* pressed, double x, void (*onRelease)(Level&)) {
   return place(lv.scene.button(normal, pressed, {39, 40}, [&lv, onRelease] { onRelease(lv); }), name, x, cy + 130, 0);
-}
-
-void cancelIfSet(Level& lv, const char* key) {
-  if (lv.levelTimers.has(key)) lv.levelTimers.cancel(key);
 }
 
 void hide(const Obj& o) {
@@ -93,30 +88,26 @@ void fadeIn(Level& lv, const Obj& o) {
   if (o) lv.tween(o, {.time = 900, .alpha = 1});
 }
 
-// The steps both sequences run on every call: play and its sounds stop.
+// Play and its sounds stop.
 void Freeze(Level& lv) {
+  lv.spawning = false;
   lv.fireEnabled = false;
   hide(lv.aimKnob);
   hide(lv.fireButton);
   lv.firing = false;
-}
-
-void StopMonsterSounds(Level& lv) {
   lv.engine.audio->stop(lv.pantingChannel);
-  cancelIfSet(lv, timer_key::kFootsteps);
+  lv.cancelFootsteps();
   lv.engine.audio->stop(lv.footstepsChannel);
-  cancelIfSet(lv, timer_key::kGunLoop);
+  StopGunLoop(lv);
+  hide(lv.pause.pauseButton);
 }
 
-void CancelShotTimers(Level& lv) {
-  for (const char* key : kShotTimers) cancelIfSet(lv, key);
-}
-
-// The once-only part's first steps, common to both sequences. A pause menu
-// open at the end closes: nothing is left for its Continue to resume.
-void EndRound(Level& lv) {
-  for (const char* key : {timer_key::kTimelineTick, timer_key::kBombHitCheck, timer_key::kCarrierCycle})
-    cancelIfSet(lv, key);
+// The round's clocks and chains stop; a pause menu open at the end closes:
+// nothing is left for its Continue to resume.
+void StopRound(Level& lv) {
+  lv.cancelRoundTicks();
+  CancelShotTimers(lv);
+  StopCarriers(lv);
   ParkAllMonsters(lv);
   HidePauseMenu(lv);
   EndStoryPanels(lv);
@@ -196,39 +187,25 @@ void ShowBestTime(Level& lv) {
   lv.engine.display.setText(*lv.result.bestTimeText, isBest ? StoredTimeShown(*lv.result.bestTime) : "—");
 }
 
-bool RoundEnded(const Level& lv) { return !lv.winPending || !lv.losePending; }
-
-void WinSequence(Level& lv) {
-  if (RoundEnded(lv)) return;
+void EndRound(Level& lv, Outcome outcome) {
+  if (!lv.round.end(outcome)) return;
   Freeze(lv);
-  StopMonsterSounds(lv);
-  hide(lv.pause.pauseButton);
-  lv.result.finalTime = finalTime(lv.clockSeconds);
-  if (lv.result.finalTimeText) lv.engine.display.setText(*lv.result.finalTimeText, MinutesAndSeconds(lv.clockSeconds));
-  CancelShotTimers(lv);
-  if (!lv.winRequested) return;
-  lv.winRequested = false;
-  lv.winPending = false;
-  if (lv.rules.submitsScore) lv.engine.services->setHighScore(lv.profile.leaderboardId, lv.clockSeconds);
-  EndRound(lv);
+  const bool won = outcome == Outcome::Won;
+  const int seconds = lv.round.clockSeconds();
+  if (won) {
+    lv.result.finalTime = finalTime(seconds);
+    if (lv.result.finalTimeText) lv.engine.display.setText(*lv.result.finalTimeText, MinutesAndSeconds(seconds));
+    if (lv.rules.submitsScore) lv.engine.services->setHighScore(lv.profile.leaderboardId, seconds);
+  }
+  StopRound(lv);
+  if (!won) {
+    LoseScreen(lv);
+    return;
+  }
   // The Tour's clock never runs: its zero time must not become the best
   // time, so a round that submits nothing stores nothing either.
-  if (lv.rules.submitsScore && lv.app.dbarea) lv.app.dbarea->recordWin(lv.clockSeconds, lv.result.bestTime);
+  if (lv.rules.submitsScore && lv.app.dbarea) lv.app.dbarea->recordWin(seconds, lv.result.bestTime);
   WinScreen(lv);
-}
-
-void LoseSequence(Level& lv) {
-  if (RoundEnded(lv)) return;
-  Freeze(lv);
-  StopMonsterSounds(lv);
-  hide(lv.pause.pauseButton);
-  cancelIfSet(lv, timer_key::kClockTick);
-  CancelShotTimers(lv);
-  if (!lv.loseRequested) return;
-  lv.loseRequested = false;
-  lv.losePending = false;
-  EndRound(lv);
-  LoseScreen(lv);
 }
 
 void RemoveResultObjectsAtHide(Level& lv) {

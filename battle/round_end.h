@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 
+#include "battle/round.h"
 #include "engine/display.h"
 
 namespace game::battle {
@@ -18,11 +19,11 @@ struct RoundEnd {
 
 void BuildResultObjects(Level& level);  // after the HUD
 void ShowBestTime(Level& level);        // once the save row has been read
-// Whether the round has been won or lost; a round ends once, and nothing
-// after that starts the other sequence or brings play back.
-bool RoundEnded(const Level& level);
-void WinSequence(Level& level);
-void LoseSequence(Level& level);
+// Ends the round with that outcome, once: play and its sounds stop, the
+// round's timers end, the monsters are parked, the pause menu and the story
+// panels go, a win is stored, and the result screen comes. A round that has
+// ended already, or an outcome of Playing, changes nothing.
+void EndRound(Level& level, Outcome outcome);
 void RemoveResultObjectsAtHide(Level& level);     // bands, win panel, time texts
 void RemoveResultObjectsAtDestroy(Level& level);  // fail panel and the result buttons
 

@@ -1,7 +1,6 @@
 #include "battle/scenery.h"
 
 #include "battle/level.h"
-#include "battle/timer_keys.h"
 
 namespace game::battle {
 
@@ -12,23 +11,20 @@ bool exists(const eng::Obj& o) { return o && !o->removed(); }
 void TreesMoonDrift(Level& lv) {
   if (!exists(lv.moon) || !exists(lv.trees)) return;
   constexpr double cx = Level::cx;
-  lv.levelTimers.set(timer_key::kTreesOut, lv.after(10, [&lv] { lv.tween(lv.trees, {.time = 10000, .x = cx - 40}); }));
-  lv.levelTimers.set(timer_key::kTreesBack,
-                     lv.after(10300, [&lv] { lv.tween(lv.trees, {.time = 10000, .x = cx + 40}); }));
-  lv.levelTimers.set(timer_key::kMoonOut,
-                     lv.after(10, [&lv] { lv.tween(lv.moon, {.time = 10000, .x = lv.moon->x + 60}); }));
-  lv.levelTimers.set(timer_key::kMoonBack, lv.after(10300, [&lv] {
+  lv.after(10, [&lv] { lv.tween(lv.trees, {.time = 10000, .x = cx - 40}); });
+  lv.after(10300, [&lv] { lv.tween(lv.trees, {.time = 10000, .x = cx + 40}); });
+  lv.after(10, [&lv] { lv.tween(lv.moon, {.time = 10000, .x = lv.moon->x + 60}); });
+  lv.after(10300, [&lv] {
     lv.tween(lv.moon, {.time = 10000, .x = lv.moon->x - 60, .onComplete = [&lv] { TreesMoonDrift(lv); }});
-  }));
+  });
 }
 
 void CloudDrift(Level& lv) {
   const CloudLeg one = lv.profile.cloudLeg1, two = lv.profile.cloudLeg2;
-  lv.levelTimers.set(timer_key::kCloudsOut,
-                     lv.after(one.delay, [&lv, one] { lv.tween(lv.clouds, {.time = one.time, .x = one.toX}); }));
-  lv.levelTimers.set(timer_key::kCloudsBack, lv.after(two.delay, [&lv, two] {
+  lv.after(one.delay, [&lv, one] { lv.tween(lv.clouds, {.time = one.time, .x = one.toX}); });
+  lv.after(two.delay, [&lv, two] {
     lv.tween(lv.clouds, {.time = two.time, .x = two.toX, .onComplete = [&lv] { CloudDrift(lv); }});
-  }));
+  });
 }
 
 void IntroCrossfade(Level& lv) {

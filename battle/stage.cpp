@@ -115,12 +115,12 @@ void BuildStage(Level& lv) {
     side.stub = piece(lv, names.stub, "p6.png", {31, 45}, cx + dir * 99, cy + 124.4, t, flipped, true);
     side.post = piece(lv, names.post, "p7.png", {31, 60}, cx + dir * 99, cy + 116.5, t, flipped, true);
   };
-  wallAndRubble(lv.leftWall, kLeftNames, -1, "WallOneColi", true);
-  wallAndRubble(lv.rightWall, kRightNames, 1, "WallTwoColi", false);
-  brokenWall(lv.leftWall, kLeftNames, -1, "WallOneColi");
-  brokenWall(lv.rightWall, kRightNames, 1, "WallTwoColi");
+  wallAndRubble(lv.leftWall, kLeftNames, -1, kLeftWallTag, true);
+  wallAndRubble(lv.rightWall, kRightNames, 1, kRightWallTag, false);
+  brokenWall(lv.leftWall, kLeftNames, -1, kLeftWallTag);
+  brokenWall(lv.rightWall, kRightNames, 1, kRightWallTag);
 
-  lv.pitFloor = piece(lv, "pitFloor", "p5.png", {710, 200}, cx, cy + 255, "WallTwoColi", true, false);
+  lv.pitFloor = piece(lv, "pitFloor", "p5.png", {710, 200}, cx, cy + 255, kRightWallTag, true, false);
   lv.rightSlidingBlock = piece(lv, "rightSlidingBlock", "p4.png", {60, 60}, cx + 270, cy + 116.5, nullptr, true, true);
   lv.leftSlidingBlock = piece(lv, "leftSlidingBlock", "p4.png", {60, 60}, cx - 270, cy + 116.5, nullptr, true, true);
   const struct {

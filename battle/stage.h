@@ -15,6 +15,11 @@ struct WallSide {
   eng::Obj stub, post;
 };
 
+// The tags the collision handler tells the wall bodies of each side by (the
+// pit floor counts with the right side's wall).
+inline constexpr const char* kLeftWallTag = "WallOneColi";
+inline constexpr const char* kRightWallTag = "WallTwoColi";
+
 // Builds every object of the stage in its drawing order: the scenery, the
 // tunnel and its walls, the fragments, the pit floor, blocks and steps, the
 // bullets, the gunman, the controls, the markers, the ledges, the carriers,

@@ -61,7 +61,6 @@ const std::array<StoryPanel, 9> kStoryPanels{{
 enum class Step { PopIn, Shrink, FadeOut };
 
 struct StoryTimer {
-  int slot;
   Ms at;  // from the moment the level is fully shown
   int panel;
   Step step;
@@ -70,15 +69,15 @@ struct StoryTimer {
 
 // clang-format off
 const StoryTimer kStorySchedule[] = {
-  {13, 100,   3, Step::PopIn,   true},
-  {14, 6000,  3, Step::Shrink,  false},
-  {15, 6200,  3, Step::FadeOut, false},
-  {16, 24000, 4, Step::PopIn,   true},
-  {17, 34000, 4, Step::Shrink,  false},
-  {18, 34200, 4, Step::FadeOut, false},
-  {20, 44000, 8, Step::PopIn,   false},
-  {21, 55000, 8, Step::Shrink,  false},
-  {22, 55200, 8, Step::FadeOut, false},
+  {100,   3, Step::PopIn,   true},
+  {6000,  3, Step::Shrink,  false},
+  {6200,  3, Step::FadeOut, false},
+  {24000, 4, Step::PopIn,   true},
+  {34000, 4, Step::Shrink,  false},
+  {34200, 4, Step::FadeOut, false},
+  {44000, 8, Step::PopIn,   false},
+  {55000, 8, Step::Shrink,  false},
+  {55200, 8, Step::FadeOut, false},
 };
 // clang-format on
 
@@ -87,15 +86,11 @@ Obj storyPanel(const Level& lv, int n) {
   return p ? *p : nullptr;
 }
 
-// Once the round has ended, the result screen has the stage: the round's
-// own story panels no longer come up.
-bool roundOver(const Level& lv) { return !lv.winPending || !lv.losePending; }
-
 void runStoryStep(Level& lv, const StoryTimer& t) {
   if (t.laugh) lv.play("laugh");
   const Obj panel = storyPanel(lv, t.panel);
   if (!panel || panel->removed()) return;
-  if (t.step == Step::PopIn && roundOver(lv)) return;
+  if (t.step == Step::PopIn && lv.round.ended()) return;
   switch (t.step) {
     case Step::PopIn:
       PopIn(lv, panel);
@@ -113,7 +108,7 @@ void runStoryStep(Level& lv, const StoryTimer& t) {
 void popStoryPanel(Level& lv, int n, bool laugh) {
   lv.after(2000, [&lv, n, laugh] {
     if (laugh) lv.play("laugh");
-    if (!roundOver(lv)) PopIn(lv, storyPanel(lv, n));
+    if (!lv.round.ended()) PopIn(lv, storyPanel(lv, n));
   });
   lv.after(12000, [&lv, n] { PopOut(lv, storyPanel(lv, n)); });
 }
@@ -217,7 +212,7 @@ void SecondWallBlast(Level& lv) { WallBlast(lv, otherSide(lv.timeline.firstBlast
 void FirstBreach(Level& lv) {
   const int side = sideOfPose(lv.aimPose);
   if (!side) return;
-  lv.diamondDecay = true;
+  lv.round.diamondDecay = true;
   popStoryPanel(lv, 2, false);
   lv.timeline.firstBlastSide = side;
   Breach(lv, side);
@@ -339,7 +334,7 @@ void BuildStoryPanels(Level& lv) {
     lv.timeline.storyPanels[n] = o;
   }
   for (const StoryTimer& t : kStorySchedule) {
-    lv.levelTimers.set(t.slot, lv.after(t.at, [&lv, &t] { runStoryStep(lv, t); }));
+    lv.after(t.at, [&lv, &t] { runStoryStep(lv, t); });
   }
 }
 
@@ -362,9 +357,9 @@ void SlidingBlocksLoop(Level& lv) {
 }
 
 void BattleTimelineTick(Level& lv) {
-  ++lv.timeline.gameSecond;
+  ++lv.round.gameSecond;
   for (const TimelineRow& row : kTimeline) {
-    if (row.gameSecond == lv.timeline.gameSecond) row.run(lv);
+    if (row.gameSecond == lv.round.gameSecond) row.run(lv);
   }
 }
 

@@ -11,14 +11,13 @@ class Level;
 // timeline, 6, 7 and 9 by the round end; panel 1 is never shown here.
 struct Timeline {
   List<eng::Obj> storyPanels;
-  int gameSecond = 0;
   // The sliding blocks' reach and slide time, which the clearing shortens.
   int platformSlideTime = 1000;
   double rightBlockReach = 180, leftBlockReach = 180;
   int firstBlastSide = 0;  // the side of the first wall blast, then of the first breach
 };
 
-void BuildStoryPanels(Level& level);  // and the story timers of slots 13 to 22
+void BuildStoryPanels(Level& level);  // and the story panels' timers
 void SlidingBlocksLoop(Level& level);
 void BattleTimelineTick(Level& level);
 // At the round end: the round's story panels still up pop out.

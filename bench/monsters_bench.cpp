@@ -165,7 +165,15 @@ void BM_LongRoundFrames(benchmark::State& state) {
 
   FrameTimes t;
   long long reports = 0;
-  round.lv->hits.contactProbe = [&reports](const eng::CollisionEvent&) { ++reports; };
+  // Every contact handed to the game: each handler the round has is counted
+  // on its way in (no body is made from here on, the round has ended).
+  for (eng::DisplayObject* o : round.engine->display.frontToBack()) {
+    if (!o->onCollision) continue;
+    o->onCollision = [&reports, handler = o->onCollision](const eng::CollisionEvent& e) {
+      ++reports;
+      handler(e);
+    };
+  }
   for (auto _ : state) {
     const double before = t.engine;
     frame(round, bare, t);

@@ -97,16 +97,16 @@ Obj Guide::buildKillSprite(Level& lv) {
 
 // The little gunman paces the tunnel: right over 1200 ms, then left.
 void Guide::paceTunnel(Level& lv) {
-  lv.levelTimers.set(27, lv.after(0, [this, &lv] {
+  lv.after(0, [this, &lv] {
     if (!exists(walkingGunman)) return;
     walkingGunman->xScale = 0.5;
     lv.tween(walkingGunman, {.time = 1200, .x = cx + 70});
-  }));
-  lv.levelTimers.set(28, lv.after(1200, [this, &lv] {
+  });
+  lv.after(1200, [this, &lv] {
     if (!exists(walkingGunman)) return;
     walkingGunman->xScale = -0.5;
     lv.tween(walkingGunman, {.time = 1200, .x = cx - 70, .onComplete = [this, &lv] { paceTunnel(lv); }});
-  }));
+  });
 }
 
 void Guide::created(Level& lv) {
@@ -211,25 +211,24 @@ void Guide::gunmanArrives(Level& lv) {
 // over 400 ms, beat again. At its smallest the prompt's word still stands
 // 24 pixels tall on a 960 x 640 screen.
 void Guide::pulse(Level& lv, Prompt& prompt, bool isFire) {
-  lv.levelTimers.set(prompt.firstKey, lv.after(0, [this, &lv, &prompt, isFire] {
+  prompt.halfBeat[0] = lv.after(0, [this, &lv, &prompt, isFire] {
     if (isFire) setAlpha(lv.fireButton, 0.6);
     prompt.beat[0] =
         lv.tween(tourPanels[prompt.slot], {.time = 400, .xScale = kPromptLeast, .yScale = kPromptLeast, .alpha = 1});
-  }));
-  lv.levelTimers.set(prompt.secondKey, lv.after(400, [this, &lv, &prompt, isFire] {
+  });
+  prompt.halfBeat[1] = lv.after(400, [this, &lv, &prompt, isFire] {
     prompt.beat[1] = lv.tween(tourPanels[prompt.slot],
                               {.time = 400, .xScale = 1, .yScale = 1, .onComplete = [this, &lv, &prompt, isFire] {
                                  pulse(lv, prompt, isFire);
                                }});
-  }));
+  });
 }
 
 void Guide::pulseAimPrompt(Level& lv) { pulse(lv, aimPrompt_, false); }
 void Guide::pulseFirePrompt(Level& lv) { pulse(lv, firePrompt_, true); }
 
 void Guide::stop(Level& lv, Prompt& prompt) {
-  lv.levelTimers.cancel(prompt.firstKey);
-  lv.levelTimers.cancel(prompt.secondKey);
+  for (eng::TimerId t : prompt.halfBeat) engine_.timers.cancel(t);
   for (eng::TweenId& t : prompt.beat) engine_.tweens.cancel(t);
   setAlpha(tourPanels[prompt.slot], 0);
 }
@@ -284,9 +283,6 @@ void Guide::playTapped(Level& lv) {
 }
 
 void Guide::destroyed(Level& lv) {
-  lv.levelTimers.cancelSlots(26, 28);
-  lv.levelTimers.cancel(firePrompt_.firstKey);
-  lv.levelTimers.cancel(firePrompt_.secondKey);
   engine_.audio->stop(tourMusicChannel);
   for (int slot = 1; slot <= tourPanels.size(); ++slot) {
     if (const Obj* p = tourPanels.find(slot); p && *p) (*p)->removeSelf();

@@ -34,10 +34,11 @@ public:
   bool playPressed = false;
 
 private:
+  // A pulsing prompt: its panel's slot, and the timers and tweens of its
+  // two half-beats.
   struct Prompt {
     int slot;
-    const char* firstKey;
-    const char* secondKey;
+    eng::TimerId halfBeat[2];
     eng::TweenId beat[2];
   };
   // The guide's routines.
@@ -53,8 +54,8 @@ private:
 
   eng::Engine& engine_;
   std::map<std::string, eng::SoundId> tourSounds_;
-  Prompt aimPrompt_{12, "Movetourtimer", "MovetourtimerTwo", {}};
-  Prompt firePrompt_{13, "Shoottourtimer", "ShoottourtimerTwo", {}};
+  Prompt aimPrompt_{12, {}, {}};
+  Prompt firePrompt_{13, {}, {}};
 };
 
 }  // namespace game::tour

@@ -31,12 +31,12 @@ protected:
     std::vector<std::pair<Ms, int>> out;
     Level& lv = level();
     eng::TimerId last[5];
-    for (int k = 1; k <= 4; ++k) last[k] = lv.levelTimers.get(3 * k - 2);
+    for (int k = 1; k <= 4; ++k) last[k] = lv.carriers.flightSteps[std::size_t(k)][0];
     while (now() < until) {
       step();
       for (int k = 1; k <= 4; ++k) {
-        if (lv.levelTimers.get(3 * k - 2) != last[k]) out.emplace_back(now(), k);
-        last[k] = lv.levelTimers.get(3 * k - 2);
+        if (lv.carriers.flightSteps[std::size_t(k)][0] != last[k]) out.emplace_back(now(), k);
+        last[k] = lv.carriers.flightSteps[std::size_t(k)][0];
       }
     }
     return out;
@@ -230,10 +230,10 @@ TEST_F(CarrierTest, ABombHitCostsTwentyEnergy) {
   standAt(kLeft);
   double before = 0;
   while (lv.carriers.bombArmed) {
-    before = game::battle::Energy(lv);
+    before = lv.round.energy();
     step();
   }
-  EXPECT_NEAR(game::battle::Energy(lv), before - 20, 1e-9);
+  EXPECT_NEAR(lv.round.energy(), before - 20, 1e-9);
   EXPECT_NEAR(lv.hud.energyBar->x - lv.hud.energyBar->width / 2, cx + 34, 1e-9) << "left edge stays";
 }
 
@@ -263,7 +263,7 @@ TEST_F(CarrierTest, APauseBeforeTheFirstFlightPutsItOffByThePause) {
   EXPECT_TRUE(flights(36000).empty()) << "no flight at 22 s";
   EXPECT_EQ(bombs(), 0);
   game::battle::ContinueButtonEvent(lv);
-  EXPECT_FALSE(lv.levelTimers.has(1)) << "the resume sets no carrier off";
+  EXPECT_FALSE(lv.carriers.flightSteps[1][0]) << "the resume sets no carrier off";
   EXPECT_EQ(flights(50000), (Flights{{37000, 1}, {49000, 2}})) << "the first flight 1000 ms after the Continue";
   EXPECT_EQ(bombs(), 1) << "and its hit check runs";
 }
@@ -277,7 +277,7 @@ TEST_F(CarrierTest, APauseInFlightHoldsTheCycleAndTheRoundEndStopsIt) {
   run(26000);
   game::battle::ContinueButtonEvent(lv);
   EXPECT_EQ(flights(63000), (Flights{{35000, 2}, {47000, 3}, {59000, 4}})) << "one cycle, 1000 ms late";
-  lv.levelTimers.cancel("bombacttim");
+  engine->timers.cancel(lv.carriers.cycle);
   EXPECT_TRUE(flights(87000).empty()) << "cancelling its link ends the only chain";
 }
 

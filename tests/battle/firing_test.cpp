@@ -25,17 +25,16 @@ protected:
   void moveKnob(int id, double x) { touch(TouchPhase::Moved, x, level().B - 20, id); }
   void releaseKnob(int id) { touch(TouchPhase::Ended, level().aimKnob->x, level().B - 20, id); }
 
-  eng::TimerId handle(const char* key) { return level().levelTimers.get(key); }
-
-  // Runs frame by frame to `until` and returns the frames at which `key`
-  // took a new timer, that is, at which a cycle of that bullet started.
-  std::vector<Ms> cycleStarts(const char* key, Ms until) {
+  // Runs frame by frame to `until` and returns the frames at which the
+  // bullet's outward leg took a new timer, that is, at which a cycle of that
+  // bullet started.
+  std::vector<Ms> cycleStarts(const game::battle::ShotTimers& bullet, Ms until) {
     std::vector<Ms> starts;
-    eng::TimerId last = handle(key);
+    eng::TimerId last = bullet.out;
     while (now() < until) {
       engine->frame();
-      if (handle(key) != last) starts.push_back(now());
-      last = handle(key);
+      if (bullet.out != last) starts.push_back(now());
+      last = bullet.out;
     }
     return starts;
   }
@@ -80,7 +79,7 @@ TEST_F(FiringTest, APressLoopsTheGunshotAndTheShotCycles) {
   EXPECT_TRUE(lv.firing);
   EXPECT_EQ(lv.muzzleFlash->alpha, 1);
   EXPECT_EQ(lv.tracer[1]->alpha, 1);
-  ASSERT_TRUE(lv.levelTimers.has("ShotingtimrsOne"));
+  ASSERT_TRUE(lv.shots.rightBullet.out);
 
   engine->frame();  // 1033: the bullet sets out
   EXPECT_TRUE(atRest(lv.rightBullet));
@@ -88,9 +87,9 @@ TEST_F(FiringTest, APressLoopsTheGunshotAndTheShotCycles) {
   EXPECT_NEAR(lv.rightBullet->x, cx + 160 * 0.66, 1e-9);
   EXPECT_EQ(lv.rightBullet->y, cy + 100);
 
-  EXPECT_EQ(cycleStarts("ShotingtimrsOne", 1700), (std::vector<Ms>{1133, 1266, 1400, 1533, 1666}));
+  EXPECT_EQ(cycleStarts(lv.shots.rightBullet, 1700), (std::vector<Ms>{1133, 1266, 1400, 1533, 1666}));
   EXPECT_EQ(shots(), (std::vector<Ms>{1000, 1100, 1200, 1300, 1400, 1500, 1600, 1700}));
-  EXPECT_FALSE(lv.levelTimers.has("ShotingtimrsTwonty")) << "the left bullet never flew";
+  EXPECT_FALSE(lv.shots.leftBullet.out) << "the left bullet never flew";
   EXPECT_TRUE(atRest(lv.leftBullet));
 }
 
@@ -116,7 +115,7 @@ TEST_F(FiringTest, TheCycleTakesBulletAndPoseAtItsStartAndTheTargetTenMsLater) {
   EXPECT_NEAR(lv.tracer[1]->y, cy + 118 + (50 - 118) * 0.66, 1e-9);
 
   // The next cycle flies the left bullet.
-  EXPECT_EQ(cycleStarts("ShotingtimrsTwonty", 1200), (std::vector<Ms>{1133}));
+  EXPECT_EQ(cycleStarts(lv.shots.leftBullet, 1200), (std::vector<Ms>{1133}));
   EXPECT_NEAR(lv.leftBullet->x, cx - 200 * 0.68, 1e-9) << "out from 1166, 34 ms into its 50";
   EXPECT_TRUE(atRest(lv.rightBullet));
 }
@@ -156,7 +155,7 @@ TEST_F(FiringTest, AReleaseEndsTheShooting) {
     lv.diamondPop->alpha = 1;
     runUntil(1000);
     press();
-    const eng::TimerId firstCycle = handle("ShotingtimrsOne");
+    const eng::TimerId firstCycle = lv.shots.rightBullet.out;
     runUntil(releaseAt);
     release();
     EXPECT_FALSE(lv.firing);
@@ -164,8 +163,8 @@ TEST_F(FiringTest, AReleaseEndsTheShooting) {
     EXPECT_EQ(lv.muzzleFlash->alpha, 0);
     EXPECT_EQ(lv.diamondPop->alpha, 0);
 
-    EXPECT_TRUE(cycleStarts("ShotingtimrsOne", 2000).empty());
-    EXPECT_EQ(handle("ShotingtimrsOne"), firstCycle);
+    EXPECT_TRUE(cycleStarts(lv.shots.rightBullet, 2000).empty());
+    EXPECT_EQ(lv.shots.rightBullet.out, firstCycle);
     EXPECT_LE(shots().back(), releaseAt);
     EXPECT_TRUE(atRest(lv.rightBullet)) << "no bullet is left out at the target";
     EXPECT_EQ(lv.tracer[1]->alpha, 0);
@@ -184,18 +183,18 @@ TEST_F(FiringTest, ASlideOffLeavesTheShootingToTheAimKnob) {
   runUntil(1000);
   press();
   slideOff();
-  EXPECT_EQ(cycleStarts("ShotingtimrsOne", 1500), (std::vector<Ms>{1133, 1266, 1400}));
+  EXPECT_EQ(cycleStarts(lv.shots.rightBullet, 1500), (std::vector<Ms>{1133, 1266, 1400}));
   EXPECT_TRUE(lv.firing);
 
   grabKnob(1);
   EXPECT_FALSE(lv.firing);
-  EXPECT_TRUE(cycleStarts("ShotingtimrsOne", 1700).empty()) << "the cycle in flight was the last";
+  EXPECT_TRUE(cycleStarts(lv.shots.rightBullet, 1700).empty()) << "the cycle in flight was the last";
   EXPECT_EQ(shots().back(), 1700);
   moveKnob(1, lv.R - 50);
   runUntil(2000);
   EXPECT_EQ(shots().back(), 1700);
   releaseKnob(1);
-  EXPECT_TRUE(cycleStarts("ShotingtimrsOne", 2300).empty());
+  EXPECT_TRUE(cycleStarts(lv.shots.rightBullet, 2300).empty());
   EXPECT_TRUE(atRest(lv.rightBullet));
 }
 
@@ -209,7 +208,7 @@ TEST_F(FiringTest, AKnobMoveHoldsThePendingLegUntilTheKnobIsLetGo) {
   runUntil(1033);
   grabKnob(1);
   moveKnob(1, lv.R - 50);
-  const eng::TimerId back = handle("Shotingtimrstwo");
+  const eng::TimerId back = lv.shots.rightBullet.back;
   EXPECT_TRUE(engine->timers.paused(back));
   EXPECT_TRUE(atRest(lv.rightBullet));
   runUntil(1500);
@@ -219,7 +218,7 @@ TEST_F(FiringTest, AKnobMoveHoldsThePendingLegUntilTheKnobIsLetGo) {
 
   releaseKnob(1);
   EXPECT_FALSE(engine->timers.paused(back));
-  EXPECT_TRUE(cycleStarts("ShotingtimrsOne", 1800).empty());
+  EXPECT_TRUE(cycleStarts(lv.shots.rightBullet, 1800).empty());
   EXPECT_FALSE(engine->timers.alive(back)) << "the held leg ran after the release";
   EXPECT_TRUE(atRest(lv.rightBullet));
 }
@@ -234,14 +233,14 @@ TEST_F(FiringTest, ASecondPressStartsASecondChain) {
   runUntil(1066);
   press(1);
   // Two chains two frames apart: a cycle starts every second frame.
-  EXPECT_EQ(cycleStarts("ShotingtimrsOne", 2433).size(), 20u);
+  EXPECT_EQ(cycleStarts(level().shots.rightBullet, 2433).size(), 20u);
   std::vector<Ms> expected = {1000};
   for (Ms t = 1066; t <= 2433; t += 100) expected.push_back(t);
   EXPECT_EQ(shots(), expected);
 
   release(1);
   runUntil(2600);
-  EXPECT_TRUE(cycleStarts("ShotingtimrsOne", 3000).empty());
+  EXPECT_TRUE(cycleStarts(level().shots.rightBullet, 3000).empty());
   EXPECT_TRUE(atRest(level().rightBullet));
 }
 
@@ -252,7 +251,7 @@ TEST_F(FiringTest, APressWhileFireIsDisabledDoesNothing) {
   press();
   release();
   EXPECT_TRUE(shots().empty());
-  EXPECT_FALSE(lv.levelTimers.has("ShotingtimrsOne"));
+  EXPECT_FALSE(lv.shots.rightBullet.out);
   EXPECT_EQ(lv.muzzleFlash->alpha, 0);
   EXPECT_EQ(lv.tracer[1]->alpha, 0);
 
@@ -290,10 +289,11 @@ TEST_F(FiringTest, AFlyingBulletReportsItsContacts) {
     lv.shotTargetX = s.targetX;
     lv.shotTargetY = cy + 100;
     std::vector<std::string> hits;
-    lv.hits.contactProbe = [&](const eng::CollisionEvent& e) {
-      const bool bullet = e.self == lv.rightBullet.get() || e.self == lv.leftBullet.get();
-      if (bullet && e.phase == eng::ContactPhase::Began) hits.push_back(e.self->tag);
-    };
+    for (const eng::Obj& bullet : {lv.rightBullet, lv.leftBullet}) {
+      probeContacts(bullet, [&](const eng::CollisionEvent& e) {
+        if (e.phase == eng::ContactPhase::Began) hits.push_back(e.self->tag);
+      });
+    }
     runUntil(1000);
     // A small dynamic body on the way, made just now so that it has not
     // fallen far by the time the shot passes.
@@ -307,7 +307,6 @@ TEST_F(FiringTest, AFlyingBulletReportsItsContacts) {
     press();
     runUntil(1133);
     EXPECT_EQ(hits, (std::vector<std::string>{s.tag}));
-    lv.hits.contactProbe = nullptr;
   }
 }
 
@@ -320,9 +319,11 @@ TEST_F(FiringTest, ABulletAtRestKillsNothing) {
     Level& lv = level();
     runUntil(1000);
     int contacts = 0;
-    lv.hits.contactProbe = [&](const eng::CollisionEvent& e) {
-      if (e.phase == eng::ContactPhase::Began && e.other && e.other->tag == "1") ++contacts;
-    };
+    for (const eng::Obj& bullet : {lv.rightBullet, lv.leftBullet}) {
+      probeContacts(bullet, [&](const eng::CollisionEvent& e) {
+        if (e.phase == eng::ContactPhase::Began && e.other && e.other->tag == "1") ++contacts;
+      });
+    }
     auto& list = side == 1 ? lv.leftMonsters : lv.rightMonsters;
     (side == 1 ? lv.leftMonsterCount : lv.rightMonsterCount) = 1;
     eng::Obj m = lv.scene.image("frame-1.png", eng::Size{22, 20});
@@ -336,8 +337,7 @@ TEST_F(FiringTest, ABulletAtRestKillsNothing) {
     runUntil(1100);
     EXPECT_GT(contacts, 0) << "it lies on the bullet";
     EXPECT_EQ(m->alpha, 1);
-    EXPECT_EQ(game::battle::DiamondCount(lv), 0);
-    lv.hits.contactProbe = nullptr;
+    EXPECT_EQ(lv.round.diamonds(), 0);
   }
 }
 
@@ -345,10 +345,10 @@ TEST_F(FiringTest, ABulletAtRestKillsNothing) {
 TEST_F(FiringTest, ARoundWithNoShotScoresNoKill) {
   restart();
   Level& lv = level();
-  while (lv.timeline.gameSecond < 224 && lv.losePending) runUntil(now() + 1000);
-  EXPECT_GT(lv.timeline.gameSecond, 60);
+  while (lv.round.gameSecond < 224 && !hasLost(lv)) runUntil(now() + 1000);
+  EXPECT_GT(lv.round.gameSecond, 60);
   EXPECT_EQ(lv.hits.killCount, 0);
-  EXPECT_EQ(game::battle::DiamondCount(lv), 0);
+  EXPECT_EQ(lv.round.diamonds(), 0);
 }
 
 }  // namespace

@@ -10,7 +10,6 @@ using eng::CollisionEvent;
 using eng::ContactPhase;
 using eng::Obj;
 using game::battle::CollisionHandler;
-using game::battle::DiamondCount;
 using game::battle::Level;
 constexpr double cx = Level::cx, cy = Level::cy;
 
@@ -36,7 +35,7 @@ protected:
   }
   void hitLeft(const Obj& m) { report(lv().rightBullet, m); }
   void hitRight(const Obj& m) { report(lv().leftBullet, m); }
-  void setCount(int n) { engine->display.setText(*lv().hud.diamondCount, std::to_string(n)); }
+  void setCount(int n) { lv().round.addDiamonds(n - lv().round.diamonds()); }
   double killBar() { return lv().hud.killBar->width; }
 
 private:
@@ -55,7 +54,7 @@ TEST_F(HitsTest, TheRightBulletKillsALeftStreamMonsterForTenAndParksIt100msLater
   const Obj m = addLeft();
   hitLeft(m);
   EXPECT_EQ(m->alpha, 0);
-  EXPECT_EQ(DiamondCount(lv()), 10);
+  EXPECT_EQ(lv().round.diamonds(), 10);
   EXPECT_EQ(lv().hud.diamondCount->text, "10");
   EXPECT_NEAR(killBar(), 1.09, 1e-9);
   EXPECT_NEAR(lv().hud.killBar->x - killBar() / 2, cx - 94, 1e-9) << "left edge fixed";
@@ -74,7 +73,7 @@ TEST_F(HitsTest, TheLeftBulletKillsARightStreamMonsterForFifteenAndParksIt110msL
   const Obj m = addRight();
   hitRight(m);
   EXPECT_EQ(m->alpha, 0);
-  EXPECT_EQ(DiamondCount(lv()), 15);
+  EXPECT_EQ(lv().round.diamonds(), 15);
   EXPECT_EQ(lv().hits.killCount, 0) << "counts only the right bullet's kills";
   EXPECT_EQ(lv().hits.lastKilledRight, 1);
   const eng::Ms t = now();
@@ -89,7 +88,7 @@ TEST_F(HitsTest, ABulletActsOnlyOnTheStreamItServesWhateverTheTag) {
   hitLeft(r);
   hitRight(l);
   report(lv().rightBullet, lv().tunnel);
-  EXPECT_EQ(DiamondCount(lv()), 0);
+  EXPECT_EQ(lv().round.diamonds(), 0);
   EXPECT_EQ(l->alpha, 1);
   EXPECT_EQ(r->alpha, 1);
   EXPECT_EQ(killBar(), 1);
@@ -98,7 +97,7 @@ TEST_F(HitsTest, ABulletActsOnlyOnTheStreamItServesWhateverTheTag) {
 TEST_F(HitsTest, AnEndedContactDoesNothing) {
   const Obj m = addLeft();
   report(lv().rightBullet, m, ContactPhase::Ended);
-  EXPECT_EQ(DiamondCount(lv()), 0);
+  EXPECT_EQ(lv().round.diamonds(), 0);
   EXPECT_EQ(m->alpha, 1);
 }
 
@@ -106,7 +105,7 @@ TEST_F(HitsTest, TheMonstersOwnReportsAndTheCarriersDoNothing) {
   const Obj m = addLeft();
   report(m, lv().rightBullet);
   report(lv().bombCarriers[1], m);
-  EXPECT_EQ(DiamondCount(lv()), 0);
+  EXPECT_EQ(lv().round.diamonds(), 0);
   EXPECT_EQ(m->alpha, 1);
 }
 
@@ -114,10 +113,10 @@ TEST_F(HitsTest, TwoFixturesReportingInOneStepScoreTwice) {
   const Obj l = addLeft(), r = addRight();
   hitLeft(l);
   hitLeft(l);
-  EXPECT_EQ(DiamondCount(lv()), 20);
+  EXPECT_EQ(lv().round.diamonds(), 20);
   hitRight(r);
   hitRight(r);
-  EXPECT_EQ(DiamondCount(lv()), 50);
+  EXPECT_EQ(lv().round.diamonds(), 50);
   EXPECT_NEAR(killBar(), 1 + 4 * 0.09, 1e-9);
 }
 
@@ -126,7 +125,7 @@ TEST_F(HitsTest, AKilledMonsterTouchedAgainBeforeItIsParkedScoresAgain) {
   hitLeft(m);
   runUntil(now() + 60);
   hitLeft(m);
-  EXPECT_EQ(DiamondCount(lv()), 20);
+  EXPECT_EQ(lv().round.diamonds(), 20);
 }
 
 TEST_F(HitsTest, TheKillBarGrowsWhileItIs76OrLessAndEndsLessThanAStepAbove) {
@@ -158,17 +157,16 @@ TEST_F(HitsTest, FiveBelowTheTargetAKillGoesFivePastAndWinsInTheSameCall) {
   setCount(target() - 5);
   const Obj m = addLeft();
   hitLeft(m);
-  EXPECT_EQ(DiamondCount(lv()), target() + 5);
-  EXPECT_FALSE(lv().winPending) << "the win's once-only part ran";
-  EXPECT_FALSE(lv().winRequested) << "cleared by WinSequence";
+  EXPECT_EQ(lv().round.diamonds(), target() + 5);
+  EXPECT_TRUE(hasWon(lv())) << "the win's once-only part ran";
   EXPECT_FALSE(lv().spawning);
   EXPECT_FALSE(lv().fireEnabled);
   EXPECT_EQ(events("service setHighScore").size(), 1u);
   // The clock and the energy tick stop.
-  const int clock = lv().clockSeconds, ticks = lv().energyTicks;
+  const int clock = lv().round.clockSeconds(), ticks = lv().round.energyTicks();
   runUntil(now() + 3000);
-  EXPECT_EQ(lv().clockSeconds, clock);
-  EXPECT_EQ(lv().energyTicks, ticks);
+  EXPECT_EQ(lv().round.clockSeconds(), clock);
+  EXPECT_EQ(lv().round.energyTicks(), ticks);
 }
 
 TEST_F(HitsTest, AtTheTargetFurtherKillsAddNothingAndTheWinIsSubmittedOnce) {
@@ -177,18 +175,18 @@ TEST_F(HitsTest, AtTheTargetFurtherKillsAddNothingAndTheWinIsSubmittedOnce) {
   hitLeft(a);
   hitLeft(a);  // the second fixture of the winning kill
   hitLeft(b);
-  EXPECT_EQ(DiamondCount(lv()), target());
+  EXPECT_EQ(lv().round.diamonds(), target());
   EXPECT_EQ(events("service setHighScore").size(), 1u);
   runUntil(now() + 1100);
   EXPECT_EQ(events("sound play Winsound").size(), 1u);
 }
 
 TEST_F(HitsTest, AKillWithTheEnergyBelowOneLosesAndTheEndPathsParkEveryMonster) {
-  game::battle::SetEnergy(lv(), 0.5);
+  lv().round.setEnergy(0.5);
   const Obj a = addLeft(), b = addRight();
   hitLeft(a);
-  EXPECT_FALSE(lv().losePending);
-  EXPECT_TRUE(lv().winPending);
+  EXPECT_TRUE(hasLost(lv()));
+  EXPECT_FALSE(hasWon(lv()));
   EXPECT_FALSE(lv().spawning);
   EXPECT_FALSE(lv().fireEnabled);
   EXPECT_EQ(b->alpha, 0);
@@ -199,11 +197,11 @@ TEST_F(HitsTest, AKillWithTheEnergyBelowOneLosesAndTheEndPathsParkEveryMonster) 
 TEST_F(HitsTest, WhenBothHoldTheLossComesFirstAndTheRoundEndsThere) {
   runUntil(3000);  // past the opening story panel and its laugh
   const auto laughs = events("sound play laugh").size();
-  game::battle::SetEnergy(lv(), 0.5);
+  lv().round.setEnergy(0.5);
   setCount(target() - 5);
   hitLeft(addLeft());
-  EXPECT_FALSE(lv().losePending);
-  EXPECT_TRUE(lv().winPending);
+  EXPECT_TRUE(hasLost(lv()));
+  EXPECT_FALSE(hasWon(lv()));
   runUntil(now() + 2100);
   EXPECT_EQ(events("sound play Winsound").size(), 0u);
   EXPECT_EQ(events("service setHighScore").size(), 0u);
@@ -279,7 +277,7 @@ TEST_F(HitsTest, TheKillEffectFollowsThePoseTable) {
       EXPECT_EQ(lv().diamondPop->alpha, 0) << c.pose << c.rightBullet;
     }
   }
-  EXPECT_EQ(DiamondCount(lv()), 6 * 10 + 6 * 15) << "every kill scores, effect or not";
+  EXPECT_EQ(lv().round.diamonds(), 6 * 10 + 6 * 15) << "every kill scores, effect or not";
 }
 
 TEST_F(HitsTest, AWallOfTheFarSideMakesAMonsterHop100msLater) {
@@ -296,7 +294,7 @@ TEST_F(HitsTest, AWallOfTheFarSideMakesAMonsterHop100msLater) {
   runUntil(t + 160);
   EXPECT_LT(l->y, cy) << "the left monster hops on the pit floor";
   EXPECT_LT(r->y, cy) << "the right monster hops on the left wall";
-  EXPECT_EQ(DiamondCount(lv()), 0);
+  EXPECT_EQ(lv().round.diamonds(), 0);
 }
 
 TEST_F(HitsTest, AWallOfItsOwnSideLeavesAMonsterAlone) {
@@ -309,16 +307,6 @@ TEST_F(HitsTest, AWallOfItsOwnSideLeavesAMonsterAlone) {
   EXPECT_EQ(r->y, cy);
   EXPECT_EQ(lv().hits.lastWallContactLeft, 0);
   EXPECT_EQ(lv().hits.lastWallContactRight, 0);
-}
-
-TEST_F(HitsTest, TheProbeSeesEveryContactFirst) {
-  int seen = 0;
-  lv().hits.contactProbe = [&](const CollisionEvent&) { ++seen; };
-  const Obj m = addLeft();
-  hitLeft(m);
-  report(lv().rightBullet, m, ContactPhase::Ended);
-  EXPECT_EQ(seen, 2);
-  lv().hits.contactProbe = nullptr;
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST_F(KeysTest, ThePauseKeyPausesTheRound) {
   runUntil(5000);
   key("p", KeyPhase::Down);
   key("p", KeyPhase::Up);
-  EXPECT_TRUE(level().paused);
+  EXPECT_TRUE(level().round.paused);
 }
 
 }  // namespace

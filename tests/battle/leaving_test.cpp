@@ -31,14 +31,14 @@ TEST_P(HiddenControls, PauseButtonHiddenByTheLossUnderAFingerDoesNotOpenTheMenu)
   start("level1", GetParam().width, GetParam().height);
   Level& lv = level();
   runUntil(82950);
-  ASSERT_TRUE(lv.losePending) << "still playing";
+  ASSERT_FALSE(hasLost(lv)) << "still playing";
   press(lv.pause.pauseButton, 1);
   runUntil(83100);
-  ASSERT_FALSE(lv.losePending) << "lost meanwhile";
+  ASSERT_TRUE(hasLost(lv)) << "lost meanwhile";
   ASSERT_EQ(lv.pause.pauseButton->alpha, 0);
   lift(lv.pause.pauseButton, 1);
   EXPECT_FALSE(pauseMenuShown());
-  EXPECT_FALSE(lv.paused);
+  EXPECT_FALSE(lv.round.paused);
   runUntil(84000);
   EXPECT_FALSE(pauseMenuShown());
 }
@@ -119,7 +119,7 @@ TEST_P(LeavingALevel, SilencesEverythingItStarted) {
   runUntil(w.leaveAt);
   eng::Obj button;
   if (w.afterTheLoss) {
-    ASSERT_FALSE(lv.losePending);
+    ASSERT_TRUE(hasLost(lv));
     button = lv.result.reloadButton;
   } else {
     touch(TouchPhase::Began, lv.pause.pauseButton->x, lv.pause.pauseButton->y, 1);

@@ -15,6 +15,10 @@
 
 namespace battletest {
 
+// Whether the round has been won, or lost (neither while it is played).
+inline bool hasWon(const game::battle::Level& lv) { return lv.round.outcome() == game::battle::Outcome::Won; }
+inline bool hasLost(const game::battle::Level& lv) { return lv.round.outcome() == game::battle::Outcome::Lost; }
+
 // A battle level entered straight from start-up, as the driver's
 // --start-scene does: create and the fully-shown step happen at time 0.
 class LevelTest : public ::testing::Test {
@@ -56,16 +60,16 @@ protected:
     if (!l) throw std::runtime_error("the current scene is not a battle level");
     return *l;
   }
-  // A win or a loss as the kill handler or the energy tick asks for it: the
-  // round clock stops, then the sequence runs.
-  void winRound() {
-    level().levelTimers.cancel("MaintimeLineCounterDown");
-    level().winRequested = true;
-    game::battle::WinSequence(level());
-  }
-  void loseRound() {
-    level().loseRequested = true;
-    game::battle::LoseSequence(level());
+  // A win or a loss as the kill handler or the energy tick decides one.
+  void winRound() { game::battle::EndRound(level(), game::battle::Outcome::Won); }
+  void loseRound() { game::battle::EndRound(level(), game::battle::Outcome::Lost); }
+  // Runs every contact `obj` reports through `probe` first, then on to its
+  // own handler, for tests that watch the physics.
+  static void probeContacts(const eng::Obj& obj, std::function<void(const eng::CollisionEvent&)> probe) {
+    obj->onCollision = [probe = std::move(probe), handler = obj->onCollision](const eng::CollisionEvent& e) {
+      probe(e);
+      if (handler) handler(e);
+    };
   }
   // Runs frames until the clock reaches `ms` (time since the level was shown).
   void runUntil(eng::Ms ms) { engine->runUntil(ms); }

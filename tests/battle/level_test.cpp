@@ -154,9 +154,9 @@ TEST_F(LevelTest, TheRoundKeepsItsSchedule) {
   EXPECT_EQ(events("0 sound play Background").front().rfind("0 ", 0), 0u) << "music at 0";
 
   runUntil(3966);
-  EXPECT_FALSE(lv.levelTimers.has("TimerOne")) << "no round yet at 3999 ms";
+  EXPECT_FALSE(lv.leftSpawnerRunning) << "no round yet at 3999 ms";
   runUntil(4000);
-  EXPECT_TRUE(lv.levelTimers.has("TimerOne")) << "round start at 4000 ms";
+  EXPECT_TRUE(lv.leftSpawnerRunning) << "round start at 4000 ms";
 
   runUntil(13000);
   const std::vector<std::string> expected = {

@@ -119,9 +119,9 @@ TEST_F(MonstersTest, EachFixtureOfAMonsterReportsItsOwnContacts) {
   lv().spawning = false;
   const Obj m = left(1);
   std::vector<int> fixtures;
-  lv().hits.contactProbe = [&](const eng::CollisionEvent& e) {
-    if (e.self == m.get() && e.phase == eng::ContactPhase::Began) fixtures.push_back(e.selfFixture);
-  };
+  probeContacts(m, [&](const eng::CollisionEvent& e) {
+    if (e.phase == eng::ContactPhase::Began) fixtures.push_back(e.selfFixture);
+  });
   // Dropped onto the middle of the floor, the solid box and the sensor over its lower half both touch it.
   m->x = cx - 60;
   m->y = cy;

@@ -14,8 +14,6 @@ using eng::TouchPhase;
 using game::battle::Level;
 constexpr double cx = Level::cx, cy = Level::cy;
 
-const char* const kRoundTimers[] = {"PowerPlayActiveCountDown", "MaintimeLineCounterDown", "GameTimerMains"};
-
 class PauseTest : public LevelTest {
 protected:
   // A finger down and up again on the centre of `obj`.
@@ -53,11 +51,10 @@ protected:
   // Whether the round stands still: the flags and the three one-second timers.
   void expectPaused(bool paused) {
     Level& lv = level();
-    EXPECT_EQ(lv.paused, paused);
+    EXPECT_EQ(lv.round.paused, paused);
     EXPECT_EQ(lv.spawning, !paused);
-    for (const char* key : kRoundTimers) {
-      ASSERT_TRUE(lv.levelTimers.has(key)) << key;
-      EXPECT_EQ(engine->timers.paused(lv.levelTimers.get(key)), paused) << key;
+    for (eng::TimerId timer : lv.roundTimers()) {
+      if (engine->timers.alive(timer)) EXPECT_EQ(engine->timers.paused(timer), paused) << timer.value;
     }
   }
 
@@ -67,14 +64,14 @@ protected:
   };
   Clocks clocks() {
     Level& lv = level();
-    return {game::battle::Energy(lv), lv.clockSeconds, lv.timeline.gameSecond};
+    return {lv.round.energy(), lv.round.clockSeconds(), lv.round.gameSecond};
   }
 
   // Loses the round at the next energy tick.
   void loseRound() {
-    game::battle::SetEnergy(level(), 0.5);
+    level().round.setEnergy(0.5);
     runUntil(now() + 1000);
-    ASSERT_FALSE(level().losePending);
+    ASSERT_TRUE(hasLost(level()));
   }
 };
 
@@ -100,8 +97,8 @@ TEST_F(PauseTest, PauseAndContinueFreezeEnergyClockAndGameSeconds) {
   tap(menuButton(1));
   EXPECT_TRUE(menuHidden());
   expectPaused(false);
-  EXPECT_FALSE(lv.levelTimers.has(1)) << "no carrier sets off at the Continue: none flew before the pause";
-  EXPECT_FALSE(lv.levelTimers.has("bombacttimtwo"));
+  EXPECT_FALSE(lv.carriers.flightSteps[1][0]) << "no carrier sets off at the Continue: none flew before the pause";
+  EXPECT_FALSE(lv.carriers.check);
 
   // Each tick was paused with 1000 ms to go, so three more come by 23 s.
   runUntil(23000);
@@ -157,13 +154,13 @@ TEST_F(PauseTest, CloseOverThePauseMenuClosesBothAndResumesTheHeldCycle) {
   EXPECT_TRUE(menuShown()) << "the prompt opens over the menu";
   EXPECT_EQ(lv.pause.pauseButton->alpha, 0);
 
-  const eng::TimerId cycle = lv.levelTimers.get("bombacttim");
+  const eng::TimerId cycle = lv.carriers.cycle;
   EXPECT_TRUE(engine->timers.paused(cycle)) << "the pause holds the carrier cycle";
   tap(promptButton(1));
   EXPECT_TRUE(promptHidden());
   EXPECT_TRUE(menuHidden()) << "no PAUSED left over a running round";
   expectPaused(false);
-  EXPECT_EQ(lv.levelTimers.get("bombacttim"), cycle) << "the held link goes on; none is added";
+  EXPECT_EQ(lv.carriers.cycle, cycle) << "the held link goes on; none is added";
   EXPECT_FALSE(engine->timers.paused(cycle));
 }
 
@@ -188,7 +185,7 @@ TEST_F(PauseTest, QuickPausesKeepOneSpawnerChainPerSideAndOneCarrierCycle) {
   touch(TouchPhase::Began, go->x + 5, go->y, 4);
   touch(TouchPhase::Ended, go->x, go->y, 3);
   touch(TouchPhase::Ended, go->x + 5, go->y, 4);
-  EXPECT_FALSE(lv.paused);
+  EXPECT_FALSE(lv.round.paused);
   const int left = lv.leftMonsterCount, right = lv.rightMonsterCount;
   const auto birds = events("sound play BirdSound").size();
   runUntil(now() + 10000);
@@ -208,19 +205,19 @@ TEST_F(PauseTest, APauseBeforeTheRoundStartHoldsTheWholeRound) {
   runUntil(2000);
   tap(lv.pause.pauseButton);
   runUntil(60000);
-  EXPECT_EQ(lv.timeline.gameSecond, 0);
+  EXPECT_EQ(lv.round.gameSecond, 0);
   EXPECT_EQ(lv.leftMonsterCount + lv.rightMonsterCount, 0);
-  EXPECT_FALSE(lv.levelTimers.has(1)) << "no carrier";
+  EXPECT_FALSE(lv.carriers.flightSteps[1][0]) << "no carrier";
   EXPECT_TRUE(events("timeline:").empty()) << "no blast";
   tap(menuButton(1));
   runUntil(61900);
-  EXPECT_FALSE(lv.levelTimers.has("GameTimerMains")) << "the round starts 2000 ms after the Continue";
+  EXPECT_FALSE(lv.leftSpawnerRunning) << "the round starts 2000 ms after the Continue";
   runUntil(62100);
-  EXPECT_TRUE(lv.levelTimers.has("GameTimerMains"));
+  EXPECT_TRUE(lv.leftSpawnerRunning);
   runUntil(79950);
-  EXPECT_FALSE(lv.levelTimers.has(1)) << "the carriers come 22 s into the unpaused round";
+  EXPECT_FALSE(lv.carriers.flightSteps[1][0]) << "the carriers come 22 s into the unpaused round";
   runUntil(80050);
-  EXPECT_TRUE(lv.levelTimers.has(1));
+  EXPECT_TRUE(lv.carriers.flightSteps[1][0]);
 }
 
 // Once the clearing at game second 220 has stopped the spawners, a pause and
@@ -229,8 +226,8 @@ TEST_F(PauseTest, ContinueAfterTheClearingStartsNoSpawning) {
   start("level1");
   Level& lv = level();
   lv.gunmanHead->x = cx;
-  while (lv.timeline.gameSecond < 221) runUntil(now() + 1000);
-  ASSERT_TRUE(lv.losePending);
+  while (lv.round.gameSecond < 221) runUntil(now() + 1000);
+  ASSERT_FALSE(hasLost(lv));
   EXPECT_FALSE(lv.spawning);
   tap(lv.pause.pauseButton);
   tap(menuButton(1));
@@ -262,7 +259,7 @@ TEST_P(PauseLeaveTest, OnlyTheFirstReleaseLeavesAfterOneSecond) {
   tap(level().pause.pauseButton);
   tap(menuButton(c.first));
   EXPECT_TRUE(level().pause.leavingScene);
-  EXPECT_TRUE(level().paused) << "the pause menu stays up while the level waits";
+  EXPECT_TRUE(level().round.paused) << "the pause menu stays up while the level waits";
   runUntil(5500);
   tap(menuButton(c.second));
   EXPECT_EQ(events("sound play ButtonTap").size(), 1u);
@@ -286,7 +283,7 @@ TEST_F(PauseTest, ReloadStartsAFreshRound) {
   runUntil(8100);  // the transit page waits 2000 ms
   ASSERT_EQ(engine->scenes.current(), "level1");
   Level& lv = level();
-  EXPECT_FALSE(lv.paused);
+  EXPECT_FALSE(lv.round.paused);
   EXPECT_FALSE(lv.pause.leavingScene);
   EXPECT_TRUE(menuHidden());
   EXPECT_EQ(lv.pause.pauseButton->alpha, 1);
@@ -315,7 +312,7 @@ TEST_F(PauseTest, BackAfterARoundEndOnlyOpensAndClosesThePrompt) {
   runUntil(30000);
   loseRound();
   EXPECT_EQ(lv.pause.pauseButton->alpha, 0);
-  const eng::TimerId cycle = lv.levelTimers.get("bombacttim"), check = lv.levelTimers.get("bombacttimtwo");
+  const eng::TimerId cycle = lv.carriers.cycle, check = lv.carriers.check;
 
   back();
   EXPECT_TRUE(promptShown());
@@ -323,14 +320,14 @@ TEST_F(PauseTest, BackAfterARoundEndOnlyOpensAndClosesThePrompt) {
   EXPECT_TRUE(promptHidden());
   EXPECT_EQ(lv.pause.pauseButton->alpha, 0) << "the pause button stays hidden";
   EXPECT_TRUE(lv.pause.backKeyArmed);
-  EXPECT_EQ(lv.levelTimers.get("bombacttim"), cycle) << "no carrier cycle";
-  EXPECT_EQ(lv.levelTimers.get("bombacttimtwo"), check) << "no bomb check";
+  EXPECT_EQ(lv.carriers.cycle, cycle) << "no carrier cycle";
+  EXPECT_EQ(lv.carriers.check, check) << "no bomb check";
   EXPECT_FALSE(lv.spawning) << "no spawner";
-  EXPECT_TRUE(lv.paused) << "the prompt's pause is never lifted";
-  const int clock = lv.clockSeconds, gameSecond = lv.timeline.gameSecond;
+  EXPECT_TRUE(lv.round.paused) << "the prompt's pause is never lifted";
+  const int clock = lv.round.clockSeconds(), gameSecond = lv.round.gameSecond;
   runUntil(now() + 3000);
-  EXPECT_EQ(lv.clockSeconds, clock) << "no round timer";
-  EXPECT_EQ(lv.timeline.gameSecond, gameSecond);
+  EXPECT_EQ(lv.round.clockSeconds(), clock) << "no round timer";
+  EXPECT_EQ(lv.round.gameSecond, gameSecond);
 
   back();
   EXPECT_TRUE(promptShown()) << "the back key still opens it";

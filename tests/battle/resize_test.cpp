@@ -17,7 +17,7 @@ class ResizeTest : public LevelTest, public ::testing::WithParamInterface<Shape>
 TEST_P(ResizeTest, ControlsKeepTheirPlaceAtTheNewEdgesMidRound) {
   start();
   runUntil(5000);
-  const int clock = level().clockSeconds;
+  const int clock = level().round.clockSeconds();
   engine->resize(GetParam().w, GetParam().h);
   const eng::StageFrame& f = engine->stage;
   game::battle::Level& lv = level();
@@ -44,12 +44,12 @@ TEST_P(ResizeTest, ControlsKeepTheirPlaceAtTheNewEdgesMidRound) {
   engine->controls.key("left", eng::KeyPhase::Up);
   EXPECT_DOUBLE_EQ(lv.aimKnob->x, f.R - 174);
   EXPECT_EQ(lv.aimPose, 1) << "the sweep ended low on the left";
-  EXPECT_EQ(lv.clockSeconds, clock + 1);
+  EXPECT_EQ(lv.round.clockSeconds(), clock + 1);
 
   // A touch on the pause button where it now is pauses the round.
   touch(eng::TouchPhase::Began, f.R - 20, f.T + 10);
   touch(eng::TouchPhase::Ended, f.R - 20, f.T + 10);
-  EXPECT_TRUE(lv.paused);
+  EXPECT_TRUE(lv.round.paused);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ResizeTest,

@@ -18,9 +18,9 @@ protected:
   Level& lv() { return level(); }
   const game::battle::RoundEnd& r() { return level().result; }
 
-  // A caller's win at the given clock: the clock stops, then the sequence runs.
+  // A win with the round clock at `clockSeconds` (at or past where it stands).
   void win(int clockSeconds) {
-    lv().clockSeconds = clockSeconds;
+    while (lv().round.clockSeconds() < clockSeconds) lv().round.clockTick();
     winRound();
   }
   void lose() { loseRound(); }
@@ -93,8 +93,7 @@ TEST_F(RoundEndTest, AWinAt150SecondsStoresTwoFiftyAndSubmits150) {
   EXPECT_FALSE(lv().firing);
   EXPECT_EQ(lv().aimKnob->alpha, 0);
   EXPECT_EQ(lv().fireButton->alpha, 0);
-  EXPECT_FALSE(lv().winPending);
-  EXPECT_FALSE(lv().winRequested);
+  EXPECT_TRUE(hasWon(lv()));
 }
 
 TEST_F(RoundEndTest, TheWinScreenComesInOnItsSchedule) {
@@ -177,8 +176,8 @@ TEST_F(RoundEndTest, ALossWritesNothingSubmitsNothingAndShowsNoTime) {
   EXPECT_EQ(column("newtime"), "0");
   EXPECT_EQ(column("besttime"), "200");
   EXPECT_EQ(events("service setHighScore").size(), 0u);
-  EXPECT_FALSE(lv().losePending);
-  const int clock = lv().clockSeconds;
+  EXPECT_TRUE(hasLost(lv()));
+  const int clock = lv().round.clockSeconds();
   runUntil(t + 1966);
   EXPECT_EQ(events("sound play laugh").size(), laughs);
   runUntil(t + 2200);
@@ -190,7 +189,7 @@ TEST_F(RoundEndTest, ALossWritesNothingSubmitsNothingAndShowsNoTime) {
   for (const Obj& o : {r().winPanel, r().finalTimeText, r().bestTimeText, r().nextButton}) {
     EXPECT_EQ(o->alpha, 0) << o->name;
   }
-  EXPECT_EQ(lv().clockSeconds, clock) << "LoseSequence stops the clock itself";
+  EXPECT_EQ(lv().round.clockSeconds(), clock) << "LoseSequence stops the clock itself";
   EXPECT_EQ(column("newtime"), "0");
 }
 
@@ -209,11 +208,10 @@ TEST_F(RoundEndTest, TheLossPopsStoryPanel6ForTenSeconds) {
 TEST_F(RoundEndTest, TheOncePartsRunOnceWhenBothCallersDetectTheWin) {
   start("level1");
   runUntil(5000);
-  win(150);                  // the kill handler
-  storeBest("  9.00");       // would be replaced by a second once-only run
-  lv().winRequested = true;  // the energy tick, later in the same second
-  game::battle::WinSequence(lv());
-  game::battle::WinSequence(lv());
+  win(150);             // the kill handler
+  storeBest("  9.00");  // would be replaced by a second once-only run
+  winRound();           // the energy tick, later in the same second
+  winRound();
   EXPECT_EQ(events("service setHighScore").size(), 1u) << "a won round is submitted once";
   EXPECT_EQ(column("besttime"), "  9.00");
   runUntil(now() + 3000);
@@ -231,11 +229,12 @@ TEST_F(RoundEndTest, TheOncePartsRunOnceWhenBothCallersDetectTheLoss) {
   EXPECT_EQ(events("sound play laugh").size(), laughs + 1);
 }
 
-TEST_F(RoundEndTest, WithoutTheRequestFlagOnlyTheFreezeStepsRun) {
+TEST_F(RoundEndTest, AnEndWithNoOutcomeChangesNothing) {
   start("level1");
-  game::battle::LoseSequence(lv());
-  EXPECT_FALSE(lv().fireEnabled);
-  EXPECT_TRUE(lv().losePending);
+  game::battle::EndRound(lv(), game::battle::Outcome::Playing);
+  EXPECT_TRUE(lv().fireEnabled);
+  EXPECT_FALSE(hasLost(lv()));
+  EXPECT_FALSE(hasWon(lv()));
   runUntil(now() + 3000);
   EXPECT_EQ(r().failPanel->alpha, 0);
 }
@@ -243,22 +242,22 @@ TEST_F(RoundEndTest, WithoutTheRequestFlagOnlyTheFreezeStepsRun) {
 TEST_F(RoundEndTest, TheEndStopsTheMonsterSoundsAndTheRoundTimers) {
   start("level1");
   runUntil(6000);  // panting from 4300 ms, the timeline from 4000 ms
-  const int second = lv().timeline.gameSecond;
+  const int second = lv().round.gameSecond;
   const auto stops = events("sound stop").size();
   lose();
   EXPECT_GE(events("sound stop").size(), stops + 2) << "panting and footsteps";
   runUntil(now() + 12000);
-  EXPECT_EQ(lv().timeline.gameSecond, second) << "GameTimerMains cancelled";
+  EXPECT_EQ(lv().round.gameSecond, second) << "GameTimerMains cancelled";
   EXPECT_EQ(events("sound play Monsterfoots").size(), 1u) << "the footsteps loop ends";
 }
 
 TEST_F(RoundEndTest, AWinThroughTheKillsReachesTheResultScreenInARealRound) {
   start("level1");
   runUntil(10000);
-  game::battle::AddDiamonds(lv(), lv().profile.targetDiamonds);
+  lv().round.addDiamonds(lv().profile.targetDiamonds);
   runUntil(11000);  // the energy tick's target check, which stops the clock
-  EXPECT_FALSE(lv().winPending);
-  EXPECT_EQ(lv().clockSeconds, 10) << "the energy tick comes first and stops the clock";
+  EXPECT_TRUE(hasWon(lv()));
+  EXPECT_EQ(lv().round.clockSeconds(), 10) << "the energy tick comes first and stops the clock";
   EXPECT_EQ(lv().result.finalTime, "  0.17");
   EXPECT_EQ(column("newtime"), "  0.17");
   runUntil(13200);
@@ -270,15 +269,15 @@ TEST_F(RoundEndTest, AWinThroughTheKillsReachesTheResultScreenInARealRound) {
 TEST_F(RoundEndTest, AWonRoundStaysWonWhateverFollows) {
   start("level1");
   runUntil(30000);
-  game::battle::AddDiamonds(lv(), lv().profile.targetDiamonds);
+  lv().round.addDiamonds(lv().profile.targetDiamonds);
   runUntil(31000);  // the energy tick's target check
-  ASSERT_FALSE(lv().winPending);
+  ASSERT_TRUE(hasWon(lv()));
   const auto laughs = events("sound play laugh").size();
-  game::battle::SetEnergy(lv(), 0);
+  lv().round.setEnergy(0);
   killOne(25);
   game::battle::EnergyTick(lv());
   runUntil(now() + 3000);
-  EXPECT_TRUE(lv().losePending);
+  EXPECT_FALSE(hasLost(lv()));
   EXPECT_EQ(r().failPanel->alpha, 0);
   EXPECT_EQ(r().winPanel->alpha, 1);
   EXPECT_EQ(events("sound play laugh").size(), laughs);
@@ -291,9 +290,9 @@ TEST_F(RoundEndTest, TheEndClosesAnOpenPauseMenuAndNothingResumesAfterIt) {
   start("level1");
   runUntil(30000);
   game::battle::PauseButtonEvent(lv());
-  game::battle::SetEnergy(lv(), 0.5);
+  lv().round.setEnergy(0.5);
   killOne();
-  ASSERT_FALSE(lv().losePending);
+  ASSERT_TRUE(hasLost(lv()));
   EXPECT_EQ(lv().pause.pauseMenuPanel->alpha, 0);
   for (int i = 1; i <= 3; ++i) EXPECT_EQ(lv().pause.pauseMenuButtons[i]->alpha, 0) << i;
   runUntil(now() + 2000);  // a spawn already under way when the pause began still comes
@@ -304,9 +303,9 @@ TEST_F(RoundEndTest, TheEndClosesAnOpenPauseMenuAndNothingResumesAfterIt) {
   runUntil(now() + 13000);
   EXPECT_FALSE(lv().spawning);
   EXPECT_EQ(monstersMade(), made);
-  EXPECT_FALSE(engine->timers.alive(lv().levelTimers.get("bombacttim")));
-  EXPECT_FALSE(engine->timers.alive(lv().levelTimers.get("bombacttimtwo")));
-  EXPECT_TRUE(lv().winPending) << "and no win either";
+  EXPECT_FALSE(engine->timers.alive(lv().carriers.cycle));
+  EXPECT_FALSE(engine->timers.alive(lv().carriers.check));
+  EXPECT_FALSE(hasWon(lv())) << "and no win either";
 }
 
 // The result screen shows the stored best as minutes and seconds; the save

@@ -51,19 +51,19 @@ TEST_P(ScriptedRoundTest, PlaysOutAsTheTargetsIntend) {
   constexpr eng::Ms kLongest = 240000;
   ScriptedPlay play(*engine, c.good ? goodPlayerScript(edges, kLongest) : weakPlayerScript(edges, kLongest));
   int peak = 0;
-  while (lv.winPending && lv.losePending && now() < kLongest) {
+  while (!hasWon(lv) && !hasLost(lv) && now() < kLongest) {
     play.runUntil(now() + 100);
-    peak = std::max(peak, game::battle::DiamondCount(lv));
+    peak = std::max(peak, lv.round.diamonds());
   }
   std::printf("%s %dx%d, %s player: %s at game second %d with %d diamonds (peak %d, target %d)\n", c.scene, c.w, c.h,
-              c.good ? "good" : "weak", lv.winPending ? "lost" : "won", lv.timeline.gameSecond,
-              game::battle::DiamondCount(lv), peak, lv.profile.targetDiamonds);
-  ASSERT_EQ(!lv.winPending, c.wins);
+              c.good ? "good" : "weak", !hasWon(lv) ? "lost" : "won", lv.round.gameSecond, lv.round.diamonds(), peak,
+              lv.profile.targetDiamonds);
+  ASSERT_EQ(hasWon(lv), c.wins);
   if (c.wins) {
-    EXPECT_GE(lv.timeline.gameSecond, c.earliest);
-    EXPECT_LE(lv.timeline.gameSecond, c.latest);
+    EXPECT_GE(lv.round.gameSecond, c.earliest);
+    EXPECT_LE(lv.round.gameSecond, c.latest);
   } else {
-    EXPECT_FALSE(lv.losePending);
+    EXPECT_TRUE(hasLost(lv));
     EXPECT_LT(peak, lv.profile.targetDiamonds);
   }
 }

@@ -29,9 +29,9 @@ protected:
   eng::Ms tickAs(int n) {
     runUntil(4000);
     const eng::Ms at = nextTick();
-    lv().timeline.gameSecond = n - 1;
+    lv().round.gameSecond = n - 1;
     runUntil(at);
-    EXPECT_EQ(lv().timeline.gameSecond, n);
+    EXPECT_EQ(lv().round.gameSecond, n);
     return at;
   }
   std::size_t soundsAt(eng::Ms at, const std::string& key) {
@@ -73,16 +73,16 @@ protected:
 TEST_F(TimelineTest, GameSecondNComesAt4000PlusNSecondsAndTheLeftWallGoesAt30) {
   start("level1");
   runUntil(4966);
-  EXPECT_EQ(lv().timeline.gameSecond, 0);
+  EXPECT_EQ(lv().round.gameSecond, 0);
   runUntil(5000);
-  EXPECT_EQ(lv().timeline.gameSecond, 1);
+  EXPECT_EQ(lv().round.gameSecond, 1);
   runUntil(33966);
-  EXPECT_EQ(lv().timeline.gameSecond, 29);
+  EXPECT_EQ(lv().round.gameSecond, 29);
   expectWallStands(lv().leftWall.wall, lv().leftWall.rubble);
   EXPECT_EQ(lv().groundBlast->alpha, 0);
 
   runUntil(34000);
-  EXPECT_EQ(lv().timeline.gameSecond, 30);
+  EXPECT_EQ(lv().round.gameSecond, 30);
   expectWallBlasted(lv().leftWall.wall, lv().leftWall.rubble);
   expectWallStands(lv().rightWall.wall, lv().rightWall.rubble);
   EXPECT_EQ(lv().timeline.firstBlastSide, 1) << "the start pose 8 stands on the left";
@@ -158,10 +158,10 @@ TEST_F(TimelineTest, At90TheMonstersComeFasterTheDiamondsDecayAndStoryPanel2Show
   start("level1");
   tickAs(89);
   EXPECT_EQ(lv().spawnInterval, 600);
-  EXPECT_FALSE(lv().diamondDecay);
+  EXPECT_FALSE(lv().round.diamondDecay);
   const eng::Ms at = tickAs(90);
   EXPECT_EQ(lv().spawnInterval, 300);
-  EXPECT_TRUE(lv().diamondDecay);
+  EXPECT_TRUE(lv().round.diamondDecay);
 
   runUntil(at + 1966);
   EXPECT_EQ(panel(2)->alpha, 0);
@@ -390,8 +390,6 @@ TEST_F(TimelineTest, TheStoryPanelsAreBuiltHiddenInFrontOfEverything) {
   const int round[] = {8, 5, 4, 3, 2, 1};
   for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(order[i], panel(round[i]).get()) << round[i];
   for (int n : {6, 7, 9}) EXPECT_EQ(panel(n)->parent(), top) << n;
-  for (int slot : {13, 14, 15, 16, 17, 18, 20, 21, 22}) EXPECT_TRUE(lv().levelTimers.has(slot)) << slot;
-  EXPECT_FALSE(lv().levelTimers.has(19));
 }
 
 TEST_F(TimelineTest, PanelsThreeFourAndEightPopOnTheShowTimeSchedule) {
@@ -423,20 +421,20 @@ TEST_F(TimelineTest, PanelsThreeFourAndEightPopOnTheShowTimeSchedule) {
 TEST_F(TimelineTest, AMinuteOfPauseDelaysTheTimelineButNotTheStoryPanels) {
   start("level1");
   runUntil(20000);
-  EXPECT_EQ(lv().timeline.gameSecond, 16);
+  EXPECT_EQ(lv().round.gameSecond, 16);
   game::battle::PauseButtonEvent(lv());
   runUntil(24134);
   EXPECT_EQ(panel(4)->alpha, 1) << "panel 4 pops at 24 s during the pause";
   runUntil(44134);
   EXPECT_EQ(panel(8)->alpha, 1);
   runUntil(80000);
-  EXPECT_EQ(lv().timeline.gameSecond, 16) << "no game second passes while paused";
+  EXPECT_EQ(lv().round.gameSecond, 16) << "no game second passes while paused";
   game::battle::ContinueButtonEvent(lv());
   runUntil(93966);
-  EXPECT_EQ(lv().timeline.gameSecond, 29);
+  EXPECT_EQ(lv().round.gameSecond, 29);
   EXPECT_EQ(lv().leftWall.wall->alpha, 1);
   runUntil(94000);
-  EXPECT_EQ(lv().timeline.gameSecond, 30);
+  EXPECT_EQ(lv().round.gameSecond, 30);
   EXPECT_EQ(lv().leftWall.wall->alpha, 0);
   EXPECT_EQ(soundsAt(94000, "BombSound"), 1u);
 }
@@ -444,10 +442,9 @@ TEST_F(TimelineTest, AMinuteOfPauseDelaysTheTimelineButNotTheStoryPanels) {
 TEST_F(TimelineTest, ARoundLostAt179NeverReachesTheClearingOrTheFinalBlast) {
   start("level1");
   tickAs(179);
-  lv().loseRequested = true;
-  game::battle::LoseSequence(lv());
+  loseRound();
   runUntil(now() + 50000);
-  EXPECT_EQ(lv().timeline.gameSecond, 179);
+  EXPECT_EQ(lv().round.gameSecond, 179);
   EXPECT_EQ(lv().timeline.platformSlideTime, 1000);
   EXPECT_EQ(lv().gunmanPoof->alpha, 0);
   EXPECT_TRUE(events("sound play BombSoundTwo").empty());

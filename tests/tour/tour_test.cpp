@@ -145,8 +145,7 @@ TEST_F(TourTest, ItsDefeatPanelsMenuAndReloadAct) {
     SCOPED_TRACE(c.button);
     start("Tour");
     runUntil(1000);
-    level().loseRequested = true;
-    game::battle::LoseSequence(level());
+    loseRound();
     runUntil(now() + 2500);
     const game::battle::RoundEnd& r = level().result;
     const eng::Obj b = std::string(c.button) == "reloadButton" ? r.reloadButton : r.resultMenuButton;
@@ -184,7 +183,7 @@ TEST_F(TourTest, CloseRestartsOnlyWhatThePauseStopped) {
   runUntil(57600);
   EXPECT_FALSE(lv.spawning);
   EXPECT_EQ(lv.leftMonsterCount + lv.rightMonsterCount, made);
-  EXPECT_FALSE(lv.levelTimers.has(1)) << "and no carrier";
+  EXPECT_FALSE(lv.carriers.flightSteps[1][0]) << "and no carrier";
 }
 
 // The target board teaches the level that follows the Tour.
