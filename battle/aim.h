@@ -13,6 +13,9 @@ struct Aim {
   double grabOffset = 0;  // from the finger to the knob's centre at the grab
 };
 
+// The aim keys sweep the knob from end to end in about 1.5 s.
+inline constexpr double kKeySweepSeconds = 1.5;
+
 // The touch handler of the aim knob; always reports the touch handled.
 bool AimKnobTouch(Level& level, const eng::TouchEvent& event);
 

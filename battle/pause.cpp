@@ -155,7 +155,7 @@ void BuildPauseObjects(Level& lv) {
   p.pauseButton = MakeButton(
       lv, {"pauseButton", "pausebutton.png", "pausebuttonover.png", {20, 21}, lv.R - 20, lv.T + 10, PauseButtonEvent},
       1);
-  p.pauseButton->control = eng::ControlRole::PauseButton;
+  p.pauseButton->control = eng::ControlRole::TapButton;
   eng::pin(p.pauseButton, eng::EdgeX::Right, eng::EdgeY::Top);
   p.pauseMenuPanel = MakePanel(lv, "pauseMenuPanel", "pauseMenu.png", {250, 113});
   // clang-format off

@@ -173,12 +173,13 @@ void BuildControlsAndLedges(Level& lv) {
   pin(lv.aimTrack, EdgeX::Right, EdgeY::Bottom);
   lv.aimKnob = image(lv, "aimKnob", "arrow_left - Copy - Copy.png", Size{70, 50}, lv.R - 50, lv.B - 20);
   lv.aimKnob->alpha = 0.6;
-  lv.aimKnob->control = eng::ControlRole::AimKnob;
+  lv.aimKnob->control = eng::ControlRole::Slider;
+  lv.aimKnob->slideSpeed = (lv.aim.knobMaxX - lv.aim.knobMinX) / kKeySweepSeconds;
   pin(lv.aimKnob, EdgeX::Right, EdgeY::Bottom);
   lv.aimKnob->onTouch = [&lv](const eng::TouchEvent& e) { return AimKnobTouch(lv, e); };
   lv.fireButton = image(lv, "fireButton", "firebutton.png", Size{70, 50}, lv.L + 50, lv.B - 25);
   lv.fireButton->alpha = 0.6;
-  lv.fireButton->control = eng::ControlRole::FireButton;
+  lv.fireButton->control = eng::ControlRole::HoldButton;
   pin(lv.fireButton, EdgeX::Left, EdgeY::Bottom);
   lv.fireButton->onTouch = [&lv](const eng::TouchEvent& e) { return FireButtonTouch(lv, e); };
 

@@ -87,7 +87,7 @@ void Controls::pad(const std::string& name, double value) {
 // An aim control holds the knob where there is one and no button shows the
 // focus (a pause menu over the round); otherwise it moves the focus sideways.
 void Controls::aim(int side, const std::string& who, bool down) {
-  if (down && !knobHeld_ && (focus_.focused() || !control(ControlRole::AimKnob))) {
+  if (down && !knobHeld_ && (focus_.focused() || !control(ControlRole::Slider))) {
     focus_.move(side, 0);
     return;
   }
@@ -98,7 +98,7 @@ void Controls::aim(int side, const std::string& who, bool down) {
 // A fire control holds the fire button where there is one and no button
 // shows the focus; otherwise it presses the focused button.
 void Controls::fire(const std::string& who, bool down) {
-  if (down && !fireDown_ && (focus_.focused() || !control(ControlRole::FireButton))) {
+  if (down && !fireDown_ && (focus_.focused() || !control(ControlRole::HoldButton))) {
     focus_.press(true);
     return;
   }
@@ -117,7 +117,7 @@ void Controls::pause(bool down) {
     return;
   }
   if (pauseDown_ || pauseFocus_) return;
-  if (DisplayObject* button = control(ControlRole::PauseButton)) {
+  if (DisplayObject* button = control(ControlRole::TapButton)) {
     pauseAt_ = centreOf(*button);
     pauseDown_ = true;
     input_.touch(TouchPhase::Began, kPauseTouch, pauseAt_.x, pauseAt_.y);
@@ -143,7 +143,7 @@ void Controls::update() {
 }
 
 void Controls::beginKnob() {
-  DisplayObject* knob = control(ControlRole::AimKnob);
+  DisplayObject* knob = control(ControlRole::Slider);
   if (!knob) return;
   knob_ = knob->weak_from_this();
   knobAt_ = centreOf(*knob);
@@ -171,7 +171,7 @@ void Controls::endKnob() {
 }
 
 void Controls::pressFire() {
-  DisplayObject* button = control(ControlRole::FireButton);
+  DisplayObject* button = control(ControlRole::HoldButton);
   if (!button) return;
   fireAt_ = centreOf(*button);
   fireDown_ = true;
@@ -197,7 +197,8 @@ void Controls::releaseAll() {
 void Controls::frame() {
   const int direction = aimDirection();
   if (!knobHeld_ || direction == 0) return;
-  sweep_ += kSweepUnitsPerSecond / kFramesPerSecond;
+  const Obj knob = knob_.lock();
+  sweep_ += (knob ? knob->slideSpeed : 0) / kFramesPerSecond;
   while (sweep_ >= 1 && knobHeld_) {
     sweep_ -= 1;
     slideKnob(direction);

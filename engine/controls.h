@@ -10,13 +10,13 @@ namespace eng {
 
 // The keyboard and the game controller as a player's fingers.
 //
-// Each drives the stage's controls through touches, as a second and a third
-// finger: the aim keys hold a touch on the aim knob and slide it along its
-// travel one content unit per move event, the fire keys hold a touch on the
-// fire button, the pause key taps the pause button. Every rule of the touch
-// handlers therefore holds for them as it does for a finger. Where a screen
-// has no aim knob or fire button, the same keys move a focus over its push
-// buttons and press the focused one.
+// Each drives the stage's controls (ControlRole) through touches, as a
+// second and a third finger: the aim keys hold a touch on the slider and
+// slide it one content unit per move event at the slider's own speed, the
+// fire keys hold a touch on the hold button, the pause key taps the tap
+// button. Every rule of the touch handlers therefore holds for them as it
+// does for a finger. Where a screen has no slider or hold button, the same
+// keys move a focus over its push buttons and press the focused one.
 //
 // Keyboard: Left/Right and A/D aim, Space or Ctrl fires, P pauses, Escape
 // is the back key, Up/Down/Tab move the focus, Enter presses it.
@@ -42,8 +42,7 @@ public:
 
   ButtonFocus& focus() { return focus_; }
 
-  // The knob is swept from end to end (124 units) in about 1.5 s.
-  static constexpr double kSweepUnitsPerSecond = 124.0 / 1.5;
+  // The touch ids the keys and the controller hold their touches with.
   static constexpr int kKnobTouch = -1, kFireTouch = -2, kPauseTouch = -3;
 
 private:

@@ -30,8 +30,11 @@ struct Point {
 enum class ObjectKind { Group, Image, Text, Sprite, Button, Rect };
 
 // What a control on the stage is to the keyboard and the game controller,
-// which drive it through the same touches as a finger.
-enum class ControlRole { None, AimKnob, FireButton, PauseButton };
+// which drive it through the same touches as a finger: a slider that the
+// direction keys hold and sweep sideways, a button that a key holds down for
+// as long as it is held, and a button that a key taps. The game says which
+// of its objects play these parts.
+enum class ControlRole { None, Slider, HoldButton, TapButton };
 
 // Which edges of the screen an object is placed from, so that it keeps its
 // place at the new edges when the window changes shape: its x from the left
@@ -95,6 +98,7 @@ public:
   bool focused = false;  // the keyboard's focus is on this button: drawn outlined
 
   ControlRole control = ControlRole::None;
+  double slideSpeed = 0;  // a slider: the units a held direction key sweeps it a second
   EdgeX edgeX = EdgeX::Centre;
   EdgeY edgeY = EdgeY::Centre;
 

@@ -65,29 +65,4 @@ void LocalGameServices::keepScoresIn(std::shared_ptr<ScoreStore> store, std::fun
   if (now) now_ = std::move(now);
 }
 
-void RecordingGameServices::init(const std::string& provider, std::function<void()> done) {
-  calls.push_back("init " + provider);
-  LocalGameServices::init(provider, failing == "init" ? nullptr : std::move(done));
-}
-
-void RecordingGameServices::login(bool userInitiated, std::function<void()> listener) {
-  calls.emplace_back(std::string("login ") + (userInitiated ? "userInitiated" : "silent"));
-  LocalGameServices::login(userInitiated, failing == "login" ? nullptr : std::move(listener));
-}
-
-void RecordingGameServices::loadLocalPlayer(std::function<void(const PlayerData&)> listener) {
-  calls.emplace_back("loadLocalPlayer");
-  LocalGameServices::loadLocalPlayer(failing == "loadLocalPlayer" ? nullptr : std::move(listener));
-}
-
-void RecordingGameServices::setHighScore(const std::string& leaderboard, long long value) {
-  calls.push_back("setHighScore " + leaderboard + " " + std::to_string(value));
-  LocalGameServices::setHighScore(leaderboard, value);
-}
-
-void RecordingGameServices::showLeaderboards(const std::string& timeScope) {
-  calls.emplace_back(timeScope.empty() ? "showLeaderboards" : "showLeaderboards " + timeScope);
-  LocalGameServices::showLeaderboards(timeScope);
-}
-
 }  // namespace eng

@@ -89,18 +89,4 @@ protected:
   std::function<void()> view_;
 };
 
-// For tests: records every call and can make a step of the sign-in chain fail
-// (its callback never comes).
-class RecordingGameServices : public LocalGameServices {
-public:
-  using LocalGameServices::LocalGameServices;
-  std::vector<std::string> calls;
-  std::string failing;  // "init", "login" or "loadLocalPlayer"
-  void init(const std::string& provider, std::function<void()> done) override;
-  void login(bool userInitiated, std::function<void()> listener) override;
-  void loadLocalPlayer(std::function<void(const PlayerData&)> listener) override;
-  void setHighScore(const std::string& leaderboard, long long value) override;
-  void showLeaderboards(const std::string& timeScope) override;
-};
-
 }  // namespace eng

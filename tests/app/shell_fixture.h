@@ -16,6 +16,7 @@
 #include "app/main.h"
 #include "app/routes.h"
 #include "engine/engine.h"
+#include "support/recording_game_services.h"
 
 namespace shelltest {
 
@@ -95,7 +96,7 @@ protected:
     engine = std::make_unique<eng::Engine>(eo);
     engine->system.setDocumentsFolder(documents.empty() ? dir.string() : documents);
     engine->system.setPlatformName(platform);
-    services = new eng::RecordingGameServices([this](std::function<void()> fn) { engine->defer(std::move(fn)); },
+    services = new testsupport::RecordingGameServices([this](std::function<void()> fn) { engine->defer(std::move(fn)); },
                                               &engine->events, "Ace");
     services->failing = failingStep;
     engine->services.reset(services);
@@ -117,7 +118,7 @@ protected:
   std::string failingStep;  // a sign-in step that never answers
   std::unique_ptr<eng::Engine> engine;
   std::shared_ptr<game::App> app;
-  eng::RecordingGameServices* services = nullptr;
+  testsupport::RecordingGameServices* services = nullptr;
   std::vector<std::string> log;
 };
 

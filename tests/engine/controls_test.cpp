@@ -18,7 +18,8 @@ protected:
     knob = engine.display.newRect(0, {70, 50}, {});
     knob->x = 430;
     knob->y = 300;
-    knob->control = eng::ControlRole::AimKnob;
+    knob->control = eng::ControlRole::Slider;
+    knob->slideSpeed = 124.0 / 1.5;
     knob->onTouch = [this](const eng::TouchEvent& e) {
       if (e.phase == TouchPhase::Began) engine.input.setFocus(knob.get(), e.id);
       if (e.phase == TouchPhase::Moved) {
@@ -31,7 +32,7 @@ protected:
     fire = engine.display.newRect(0, {70, 50}, {});
     fire->x = 50;
     fire->y = 295;
-    fire->control = eng::ControlRole::FireButton;
+    fire->control = eng::ControlRole::HoldButton;
     fire->onTouch = [this](const eng::TouchEvent& e) {
       if (e.phase == TouchPhase::Began) note("fire pressed");
       if (e.phase == TouchPhase::Ended) note("fire released");
@@ -152,7 +153,7 @@ TEST_F(Controls, AShownFocusTakesTheAimAndFireKeysFromTheKnob) {
 
 TEST_F(Controls, ThePauseKeyTapsThePauseButton) {
   auto pause = button("pause", 460, 10);
-  pause->control = eng::ControlRole::PauseButton;
+  pause->control = eng::ControlRole::TapButton;
   key("p", KeyPhase::Down);
   EXPECT_TRUE(pause->pressed);
   key("p", KeyPhase::Up);

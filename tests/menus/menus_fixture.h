@@ -13,6 +13,7 @@
 #include "app/boot.h"
 #include "app/main.h"
 #include "engine/engine.h"
+#include "support/recording_game_services.h"
 
 namespace menutest {
 
@@ -48,7 +49,7 @@ protected:
     eo.pixelHeight = pixelHeight;
     engine = std::make_unique<eng::Engine>(eo);
     engine->system.setDocumentsFolder(saveDir.string());
-    services = new eng::RecordingGameServices([this](std::function<void()> fn) { engine->defer(std::move(fn)); },
+    services = new testsupport::RecordingGameServices([this](std::function<void()> fn) { engine->defer(std::move(fn)); },
                                               &engine->events, "Ace");
     engine->services.reset(services);
     app = std::make_shared<game::App>(*engine);
@@ -118,7 +119,7 @@ protected:
   std::filesystem::path saveDir;
   std::unique_ptr<eng::Engine> engine;
   std::shared_ptr<game::App> app;
-  eng::RecordingGameServices* services = nullptr;
+  testsupport::RecordingGameServices* services = nullptr;
 };
 
 }  // namespace menutest
