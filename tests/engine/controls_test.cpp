@@ -162,7 +162,7 @@ TEST_F(Controls, ThePauseKeyTapsThePauseButton) {
 }
 
 TEST(InputScript, NamesKeysAndControllerControls) {
-  std::vector<eng::ScriptedInput> script;
+  std::vector<eng::InputEvent> script;
   std::string error;
   ASSERT_TRUE(eng::parseInputScript("5000 key space down\n6000 pad a down\n6100 pad leftx -0.8\n6200 pad a up\n",
                                     script, error))
