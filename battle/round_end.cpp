@@ -213,7 +213,7 @@ void WinSequence(Level& lv) {
   EndRound(lv);
   // The Tour's clock never runs: its zero time must not become the best
   // time, so a round that submits nothing stores nothing either.
-  if (lv.rules.submitsScore && lv.app.dbarea) lv.app.dbarea->recordWin(lv.clockSeconds, lv.result.bestTime);
+  if (lv.rules.submitsScore && lv.app.saveStore) lv.app.saveStore->recordWin(lv.clockSeconds, lv.result.bestTime);
   WinScreen(lv);
 }
 
