@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/dbarea.h"
+#include "app/save_store.h"
 #include "app/sfx.h"
 #include "engine/engine.h"
 #include "engine/replay.h"
@@ -18,8 +18,8 @@ public:
   explicit App(eng::Engine& engine) : engine(engine) {}
 
   eng::Engine& engine;
-  std::unique_ptr<DbArea> dbarea;  // opened by the start-up, open until the end
-  sqlite3* db() const { return dbarea ? dbarea->db : nullptr; }
+  std::unique_ptr<SaveStore> saveStore;  // opened by the start-up, open until the end
+  sqlite3* db() const { return saveStore ? saveStore->db : nullptr; }
 
   // The sound bank, loaded on first use.
   Sfx& sfx() {
@@ -28,12 +28,12 @@ public:
   }
   bool sfxLoaded() const { return sfx_ != nullptr; }
 
-  // Boot values, as read from the save row. `rowRead` stands for `dblock`
-  // no longer being the number 0.
-  std::optional<std::string> dblock;
-  std::optional<std::string> tourggt = std::string("2");
+  // Boot values, as read from the save row. `rowRead` stands for the row's
+  // presence marker (`dblock`) no longer being the number 0.
+  std::optional<std::string> rowMarker;                        // `dblock`
+  std::optional<std::string> firstRunFlag = std::string("2");  // `tourggt`: the tour is due until "0"
   bool rowRead = false;
-  std::optional<std::string> musicgate;  // the sound switch, "0" off
+  std::optional<std::string> soundSwitch;  // `musicgate`: "0" off
 
   std::string alias;  // from the game service's sign-in; nothing reads it
 

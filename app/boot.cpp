@@ -1,7 +1,7 @@
 #include "app/boot.h"
 
-#include "app/main.h"
 #include "app/round_replays.h"
+#include "app/startup.h"
 #include "app/transit.h"
 #include "battle/level.h"
 #include "menus/credits.h"

@@ -48,7 +48,7 @@ void recordRounds(App& app, const eng::LaunchOptions& options) {
   const std::string recordFile = options.recordFile;
   auto done = [&app, recordFile](const eng::Replay& replay) {
     const std::string text = eng::formatReplay(replay);
-    const bool saving = app.dbarea && app.dbarea->persistent();
+    const bool saving = app.saveStore && app.saveStore->persistent();
     const std::string folder = app.engine.system.documentsFolder();
     if (!recordFile.empty()) {
       writeWhole(recordFile, text);

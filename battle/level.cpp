@@ -83,7 +83,7 @@ void Level::startAmbience() {
 }
 
 void Level::readSaveRow() {
-  for (const Row& row : app.dbarea->select(DbArea::kSelect)) {
+  for (const Row& row : app.saveStore->select(SaveStore::kSelect)) {
     auto get = [&row](const char* column) {
       auto it = row.find(column);
       return it == row.end() ? std::nullopt : it->second;
@@ -95,7 +95,7 @@ void Level::readSaveRow() {
 
 void Level::show(eng::Phase phase) {
   if (phase != eng::Phase::Did) return;
-  if (starts.writesTourFlag) app.dbarea->exec(DbArea::kClearTour);
+  if (starts.writesTourFlag) app.saveStore->exec(SaveStore::kClearTour);
   if (starts.ambience) startAmbience();
   BuildBombBlast(*this);
   BuildHud(*this);

@@ -204,7 +204,7 @@ void EndRound(Level& lv, Outcome outcome) {
   }
   // The Tour's clock never runs: its zero time must not become the best
   // time, so a round that submits nothing stores nothing either.
-  if (lv.rules.submitsScore && lv.app.dbarea) lv.app.dbarea->recordWin(seconds, lv.result.bestTime);
+  if (lv.rules.submitsScore && lv.app.saveStore) lv.app.saveStore->recordWin(seconds, lv.result.bestTime);
   WinScreen(lv);
 }
 

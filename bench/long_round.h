@@ -12,7 +12,7 @@
 
 #include "app/app.h"
 #include "app/boot.h"
-#include "app/main.h"
+#include "app/startup.h"
 #include "battle/level.h"
 #include "battle/monsters.h"
 #include "engine/engine.h"

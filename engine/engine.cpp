@@ -1,7 +1,7 @@
 #include "engine.h"
 
 #include "edges.h"
-#include "launch.h"
+#include "input_script.h"
 
 namespace eng {
 
@@ -35,7 +35,7 @@ void Engine::finishFrame() {
   if (onFrameEnd) onFrameEnd();
 }
 
-void Engine::feed(const ScriptedInput& in) {
+void Engine::feed(const InputEvent& in) {
   if (onFeed) onFeed(in);
   if (in.isRelease) {
     controls.releaseAll();

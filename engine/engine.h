@@ -20,7 +20,7 @@
 
 namespace eng {
 
-struct ScriptedInput;
+struct InputEvent;
 
 // The parts of the platform layer, wired together, and the frame.
 //
@@ -63,7 +63,7 @@ public:
   std::unique_ptr<GameServices> services;
   // Watchers (the round recorder): each input fed, and the end of each frame.
   // They outlive the scenes, whose game may hold the watcher.
-  std::function<void(const ScriptedInput&)> onFeed;
+  std::function<void(const InputEvent&)> onFeed;
   std::function<void()> onFrameEnd;
   // A scene was entered and built, and again once a fade into it ended (the
   // window makes its textures then).
@@ -77,7 +77,7 @@ public:
   void finishFrame();
   // A backend hands its input to the game through here, one event at a time:
   // touches, keys, the controller, a resize, everything let go.
-  void feed(const ScriptedInput& input);
+  void feed(const InputEvent& input);
   bool inFrame() const { return inFrame_; }
   // Runs frames until the clock reaches `ms` (or the application ends).
   void runUntil(Ms ms);

@@ -68,7 +68,7 @@ private:
   std::unique_ptr<Renderer> renderer_;
 };
 
-void deliver(Engine& engine, OffscreenCamera* camera, const ScriptedInput& ev) {
+void deliver(Engine& engine, OffscreenCamera* camera, const InputEvent& ev) {
   engine.feed(ev);
   if (ev.isResize && camera) camera->resize(int(ev.x), int(ev.y));
 }
@@ -119,7 +119,7 @@ int runHeadless(const LaunchOptions& o, const Boot& boot, const Replay* replay) 
       return 2;
     }
   }
-  std::vector<ScriptedInput> script;
+  std::vector<InputEvent> script;
   if (replay) {
     std::string text, error;
     for (const std::string& line : replay->input) text += line + "\n";

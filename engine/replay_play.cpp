@@ -59,7 +59,7 @@ ScratchFolder::~ScratchFolder() {
   if (!path_.empty()) std::filesystem::remove_all(path_, ec);
 }
 
-void deliverReplay(Engine& engine, const std::vector<ScriptedInput>& lines, std::size_t& next) {
+void deliverReplay(Engine& engine, const std::vector<InputEvent>& lines, std::size_t& next) {
   for (; next < lines.size() && lines[next].time <= engine.clock.now(); ++next) engine.feed(lines[next]);
 }
 

@@ -292,7 +292,7 @@ int runReplayWindow(const LaunchOptions& options, const Boot& boot) {
   LaunchOptions o = replayLaunch(options, replay);
   ScratchFolder scratch;
   if (o.dataDir.empty()) o.dataDir = scratch.path();
-  std::vector<ScriptedInput> lines;
+  std::vector<InputEvent> lines;
   {
     std::string text, error;
     for (const std::string& line : replay.input) text += line + "\n";

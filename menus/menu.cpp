@@ -170,7 +170,7 @@ private:
     soundOnButton->alpha = volume;
     soundOffButton->alpha = 1 - volume;
     audio_.setMasterVolume(volume);
-    if (app_.dbarea) app_.dbarea->storeMusicGate(volume == 1);
+    if (app_.saveStore) app_.saveStore->storeMusicGate(volume == 1);
   }
 
   // ---- The drift loops ----

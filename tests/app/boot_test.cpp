@@ -3,13 +3,14 @@
 namespace shelltest {
 namespace {
 
-const std::vector<std::string> kSeedRow = {"1", "1", "0", "0", "200", "0", "6", "1", "5800", "460", "0", "0", "1", "1"};
+const std::vector<std::string> kFirstRow = {"1", "1",    "0",   "0", "200", "0", "6",
+                                            "1", "5800", "460", "0", "0",   "1", "1"};
 
-TEST_F(Shell, FirstStartSeedsOneRowAndOpensTourAtTwoSeconds) {
+TEST_F(Shell, FirstStartWritesOneRowAndOpensTourAtTwoSeconds) {
   start();
-  EXPECT_EQ(readTable(dbFile()), std::vector<std::vector<std::string>>{kSeedRow});
+  EXPECT_EQ(readTable(dbFile()), std::vector<std::vector<std::string>>{kFirstRow});
   // The row was read before it was inserted: the default 2 routes.
-  EXPECT_EQ(*app->tourggt, "2");
+  EXPECT_EQ(*app->firstRunFlag, "2");
   EXPECT_FALSE(app->rowRead);
 
   engine->runUntil(1966);  // the last frame before 2000 ms
@@ -52,7 +53,7 @@ TEST_F(Shell, LaterStartsInsertNothingAndFollowTheFlag) {
   engine->runUntil(2000);
   EXPECT_EQ(scene(), "Tour");
 
-  execSql(dbFile(), game::DbArea::kClearTour);
+  execSql(dbFile(), game::SaveStore::kClearTour);
   start();
   engine->runUntil(2000);
   EXPECT_EQ(scene(), "menu");
@@ -83,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Flags, FirstScene,
                                            FlagCase{"UPDATE savedata SET tourggt = 'yes'", "Tour"},
                                            FlagCase{"UPDATE savedata SET tourggt = '0.0'", "menu"}));
 
-TEST_F(Shell, StartSceneOptionSkipsTheWaitButStillSeeds) {
+TEST_F(Shell, StartSceneOptionSkipsTheWaitButStillWritesTheFirstRow) {
   eng::LaunchOptions o;
   o.startScene = "level2";
   start("Linux", o);

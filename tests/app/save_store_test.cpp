@@ -1,6 +1,7 @@
+#include "app/save_store.h"
+
 #include <gtest/gtest.h>
 
-#include "app/dbarea.h"
 #include "shell_fixture.h"
 
 namespace shelltest {
@@ -31,7 +32,7 @@ TEST_P(BestTime, OnlyAStrictlyLowerTimeReplacesTheBest) {
   start();
   const WinCase& c = GetParam();
   execSql(dbFile(), std::string("UPDATE savedata SET besttime = '") + c.storedBest + "' WHERE id =1;");
-  EXPECT_EQ(app->dbarea->recordWin(c.clockSeconds, std::string(c.storedBest)), c.replaced);
+  EXPECT_EQ(app->saveStore->recordWin(c.clockSeconds, std::string(c.storedBest)), c.replaced);
   const auto rows = readTable(dbFile());
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0][3], game::finalTime(c.clockSeconds)) << "newtime";
@@ -39,15 +40,15 @@ TEST_P(BestTime, OnlyAStrictlyLowerTimeReplacesTheBest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Wins, BestTime,
-                         ::testing::Values(WinCase{"200", 90, true, "  1.50"},      // the seed goes
+                         ::testing::Values(WinCase{"200", 90, true, "  1.50"},      // the first row's best goes
                                            WinCase{"  1.50", 90, false, "  1.50"},  // equal stays
                                            WinCase{"  1.50", 84, true, "  1.40"},   // lower replaces
                                            WinCase{"  1.40", 90, false, "  1.40"}));
 
 TEST_F(Shell, ShowingALevelClearsTheFlagEvenWhenClear) {
   start();
-  app->dbarea->exec(game::DbArea::kClearTour);
-  app->dbarea->exec(game::DbArea::kClearTour);
+  app->saveStore->exec(game::SaveStore::kClearTour);
+  app->saveStore->exec(game::SaveStore::kClearTour);
   EXPECT_EQ(readTable(dbFile())[0][13], "0");
 }
 
@@ -72,7 +73,7 @@ TEST_P(UnusableStorage, StartsWithDefaultsAndKeepsThePlayersFile) {
   const std::string out = testing::internal::GetCapturedStdout();
 
   EXPECT_EQ(scene(), "Tour");
-  EXPECT_FALSE(app->dbarea->persistent());
+  EXPECT_FALSE(app->saveStore->persistent());
   EXPECT_NE(out.find("save store: cannot use"), std::string::npos) << out;
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n') - 1, 1) << "one diagnostic line beside the CREATE line:\n" << out;
   if (std::filesystem::is_regular_file(dbFile())) {
@@ -83,7 +84,7 @@ TEST_P(UnusableStorage, StartsWithDefaultsAndKeepsThePlayersFile) {
   }
 
   // The round still plays against the in-memory row.
-  EXPECT_EQ(app->dbarea->select(game::DbArea::kSelect).size(), 1u);
+  EXPECT_EQ(app->saveStore->select(game::SaveStore::kSelect).size(), 1u);
 }
 
 // An empty file is what a first start cut off before its first write leaves
@@ -94,9 +95,9 @@ TEST_F(Shell, AnEmptySaveFileBecomesANewSave) {
   start();
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("was empty; starting a new save"), std::string::npos) << out;
-  EXPECT_TRUE(app->dbarea->persistent());
+  EXPECT_TRUE(app->saveStore->persistent());
   EXPECT_EQ(readTable(dbFile()).size(), 1u);
-  execSql(dbFile(), game::DbArea::kClearTour);
+  execSql(dbFile(), game::SaveStore::kClearTour);
   start();
   engine->runUntil(2000);
   EXPECT_EQ(scene(), "menu");

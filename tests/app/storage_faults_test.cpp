@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/dbarea.h"
+#include "app/save_store.h"
 #include "shell_fixture.h"
 
 namespace shelltest {
@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 
 // A returning player: the tour is done and the best time is five minutes.
 void writeReturningPlayer(const fs::path& file) {
-  execSql(file, game::DbArea::kCreate);
-  execSql(file, game::DbArea::kSeed);
+  execSql(file, game::SaveStore::kCreate);
+  execSql(file, game::SaveStore::kInsertFirstRow);
   execSql(file, "UPDATE savedata SET tourggt = '0' WHERE id =1;");
   execSql(file, "UPDATE savedata SET besttime = '  5.00' WHERE id =1;");
 }
@@ -121,15 +121,15 @@ protected:
 
   // Plays a start, a level's first write and a win; returns what went wrong.
   std::string play() {
-    const fs::path file = fs::path(documents) / game::DbArea::kFileName;
+    const fs::path file = fs::path(documents) / game::SaveStore::kFileName;
     const bool device = fs::is_symlink(file);
     const std::string before = device ? "" : readBytes(file);
     testing::internal::CaptureStdout();
     start();
     engine->runUntil(2000);
-    app->dbarea->exec(game::DbArea::kClearTour);
-    const auto bestRead = app->dbarea->select(game::DbArea::kSelect).at(0).at("besttime");
-    app->dbarea->recordWin(240, bestRead);
+    app->saveStore->exec(game::SaveStore::kClearTour);
+    const auto bestRead = app->saveStore->select(game::SaveStore::kSelect).at(0).at("besttime");
+    app->saveStore->recordWin(240, bestRead);
     const std::string out = testing::internal::GetCapturedStdout();
 
     std::string problems;
@@ -141,10 +141,10 @@ protected:
     expect(out.find("save store: cannot use") != std::string::npos && out.find(f.says) != std::string::npos,
            "the line says '" + std::string(f.says) + "':\n" + out);
     expect(lines == 2, "one line beside the CREATE line:\n" + out);
-    expect(!app->dbarea->persistent(), "the file is no longer written");
+    expect(!app->saveStore->persistent(), "the file is no longer written");
     expect(scene() == (f.rowReadable ? "menu" : "Tour"), "the returning player goes on from the row: " + scene());
     if (f.rowReadable) expect(bestRead == std::optional<std::string>("  5.00"), "the best time read is the row's");
-    const auto row = app->dbarea->select(game::DbArea::kSelect).at(0);
+    const auto row = app->saveStore->select(game::SaveStore::kSelect).at(0);
     expect(row.at("newtime") == std::optional<std::string>(game::finalTime(240)), "the win is kept in memory");
     expect(device ? fs::is_symlink(file) : readBytes(file) == before, "the file is left as it was");
     return problems;
@@ -202,11 +202,11 @@ TEST_F(Shell, AFileLockedByAnotherWriterIsReadAndNotWritten) {
   start();
   engine->runUntil(2000);
   EXPECT_EQ(scene(), "menu");
-  app->dbarea->exec(game::DbArea::kClearTour);
+  app->saveStore->exec(game::SaveStore::kClearTour);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("save store: cannot use"), std::string::npos) << out;
   EXPECT_NE(out.find("locked"), std::string::npos) << out;
-  EXPECT_FALSE(app->dbarea->persistent());
+  EXPECT_FALSE(app->saveStore->persistent());
   sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
   sqlite3_close(other);
 }
@@ -221,10 +221,10 @@ TEST_F(Shell, ABriefLockDelaysTheWrite) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr);
   });
-  app->dbarea->exec(game::DbArea::kClearTour);
+  app->saveStore->exec(game::SaveStore::kClearTour);
   release.join();
   sqlite3_close(other);
-  EXPECT_TRUE(app->dbarea->persistent());
+  EXPECT_TRUE(app->saveStore->persistent());
   const auto rows = readTable(dbFile());
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0][13], "0");
@@ -237,18 +237,18 @@ TEST_F(Shell, HostileStoredValuesAreCutShortAndNoTimeIsReplaced) {
   writeReturningPlayer(dbFile());
   execSql(dbFile(), "UPDATE savedata SET totalscore = '" + std::string(100000, '9') + "' WHERE id =1;");
   start();
-  const auto row = app->dbarea->select(game::DbArea::kSelect).at(0);
-  EXPECT_EQ(row.at("totalscore")->size(), std::size_t(game::DbArea::kLongestValue));
+  const auto row = app->saveStore->select(game::SaveStore::kSelect).at(0);
+  EXPECT_EQ(row.at("totalscore")->size(), std::size_t(game::SaveStore::kLongestValue));
 
   const std::optional<std::string> noTimes[] = {"abc", "nan", "", std::nullopt, "-1", "-inf", "inf", "0"};
   for (const auto& stored : noTimes) {
     EXPECT_FALSE(game::isUsableTime(stored)) << stored.value_or("NULL");
-    EXPECT_TRUE(app->dbarea->recordWin(240, stored)) << stored.value_or("NULL");
+    EXPECT_TRUE(app->saveStore->recordWin(240, stored)) << stored.value_or("NULL");
     EXPECT_EQ(readTable(dbFile())[0][4], "  4.00");
     execSql(dbFile(), "UPDATE savedata SET besttime = '  5.00' WHERE id =1;");
   }
   EXPECT_TRUE(game::isUsableTime(std::string("  5.00")));
-  EXPECT_FALSE(app->dbarea->recordWin(300, std::string("  5.00")));
+  EXPECT_FALSE(app->saveStore->recordWin(300, std::string("  5.00")));
 }
 
 // Many rows: only the last is kept while stepping through them.
@@ -258,7 +258,7 @@ TEST_F(Shell, ManyRowsKeepOnlyTheLast) {
           "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
           "INSERT INTO savedata (id, tourggt) SELECT i, 'x' || i FROM n;");
   start();
-  const auto rows = app->dbarea->select(game::DbArea::kSelect);
+  const auto rows = app->saveStore->select(game::SaveStore::kSelect);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].at("tourggt"), std::optional<std::string>("x5000"));
 }

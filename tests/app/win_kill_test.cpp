@@ -6,7 +6,7 @@
 #include <random>
 #include <thread>
 
-#include "app/dbarea.h"
+#include "app/save_store.h"
 #include "engine/log.h"
 #include "shell_fixture.h"
 
@@ -22,8 +22,8 @@ const std::vector<std::string> kNew = {"  4.00", "  4.00"};
 
 void writeRowBeforeTheWin(const fs::path& file) {
   fs::remove(file);
-  execSql(file, game::DbArea::kCreate);
-  execSql(file, game::DbArea::kSeed);
+  execSql(file, game::SaveStore::kCreate);
+  execSql(file, game::SaveStore::kInsertFirstRow);
   execSql(file, "UPDATE savedata SET newtime = '  6.00' WHERE id =1;");
   execSql(file, "UPDATE savedata SET besttime = '  5.00' WHERE id =1;");
 }
@@ -35,7 +35,7 @@ pid_t startWinner(const fs::path& folder, int& ready) {
   const pid_t child = fork();
   if (child == 0) {
     close(fds[0]);
-    game::DbArea store(folder.string());
+    game::SaveStore store(folder.string());
     if (write(fds[1], "r", 1) != 1) _exit(2);
     store.recordWin(240, std::string("  5.00"));
     _exit(0);
@@ -48,7 +48,7 @@ pid_t startWinner(const fs::path& folder, int& ready) {
 // Kills the game at random moments of a win's writes: whenever it dies, the
 // file is sound and holds the row of before the win or the row after it.
 TEST_F(Shell, AKillDuringAWinLeavesTheOldRowOrTheNew) {
-  const fs::path file = dir / game::DbArea::kFileName;
+  const fs::path file = dir / game::SaveStore::kFileName;
   // How long the writes take here, to spread the kills over them.
   writeRowBeforeTheWin(file);
   int ready = -1;

@@ -8,7 +8,7 @@
 
 #include "app/app.h"
 #include "app/boot.h"
-#include "app/main.h"
+#include "app/startup.h"
 #include "battle/level.h"
 #include "battle/round_end.h"
 #include "engine/engine.h"

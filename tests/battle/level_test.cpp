@@ -169,7 +169,7 @@ TEST_F(LevelTest, TheRoundKeepsItsSchedule) {
 
 TEST_F(LevelTest, ShowingALevelClearsTheFirstRunFlag) {
   start("level2");
-  auto rows = app->dbarea->select(game::DbArea::kSelect);
+  auto rows = app->saveStore->select(game::SaveStore::kSelect);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(*rows[0]["tourggt"], "0");
   EXPECT_EQ(*level().result.bestTime, "200");

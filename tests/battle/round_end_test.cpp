@@ -24,7 +24,7 @@ protected:
     winRound();
   }
   void lose() { loseRound(); }
-  std::string column(const char* name) { return *app->dbarea->select(game::DbArea::kSelect).at(0).at(name); }
+  std::string column(const char* name) { return *app->saveStore->select(game::SaveStore::kSelect).at(0).at(name); }
   // As the level does when it is shown: the save row's besttime becomes `bestTime` and its text.
   void readBest() {
     lv().result.bestTime = column("besttime");
@@ -45,7 +45,7 @@ protected:
   }
   int monstersMade() { return lv().leftMonsterCount + lv().rightMonsterCount; }
   void storeBest(const char* best) {
-    app->dbarea->exec(std::string("UPDATE savedata SET besttime = '") + best + "' WHERE id =1;");
+    app->saveStore->exec(std::string("UPDATE savedata SET besttime = '") + best + "' WHERE id =1;");
   }
 };
 

@@ -114,7 +114,7 @@ void ScriptedPlay::runUntil(eng::Ms ms) {
   while (engine_.clock.now() < ms) {
     engine_.frame([this] {
       for (; next_ < lines_.size() && lines_[next_].time <= engine_.clock.now(); ++next_) {
-        const eng::ScriptedInput& l = lines_[next_];
+        const eng::InputEvent& l = lines_[next_];
         if (l.isKey) {
           engine_.input.key(l.key, l.keyPhase);
         } else {

@@ -33,7 +33,7 @@ public:
 
 private:
   eng::Engine& engine_;
-  std::vector<eng::ScriptedInput> lines_;
+  std::vector<eng::InputEvent> lines_;
   std::size_t next_ = 0;
 };
 

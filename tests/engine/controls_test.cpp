@@ -89,6 +89,31 @@ TEST_F(Controls, TwoFireControlsHoldOneFireButtonUntilBothLetGo) {
   EXPECT_EQ(log, (Strings{"0 fire pressed", "0 fire released"}));
 }
 
+// The trigger presses fire at half way and lets go only under 0.3, so a
+// finger resting between the two neither presses nor lets go.
+struct TriggerTravel {
+  const char* name;
+  std::vector<double> values;
+  Strings fire;
+};
+
+class Trigger : public Controls, public ::testing::WithParamInterface<TriggerTravel> {};
+
+TEST_P(Trigger, PressesAtHalfWayAndLetsGoOnlyUnderThreeTenths) {
+  for (double v : GetParam().values) engine.controls.pad("righttrigger", v);
+  EXPECT_EQ(log, GetParam().fire);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Travels, Trigger,
+    ::testing::Values(
+        TriggerTravel{"RisingShortOfHalfWay", {0.1, 0.3, 0.49}, {}},
+        TriggerTravel{"RisingToHalfWay", {0.3, 0.5}, {"0 fire pressed"}},
+        TriggerTravel{"EasingBackBetweenTheTwo", {0.9, 0.49, 0.3}, {"0 fire pressed"}},
+        TriggerTravel{"EasingBackUnderTheRelease", {0.9, 0.4, 0.29}, {"0 fire pressed", "0 fire released"}},
+        TriggerTravel{"PulledAgainBetweenTheTwo", {0.9, 0.2, 0.45, 0.3}, {"0 fire pressed", "0 fire released"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Controls, UnpluggingTheControllerLeavesTheKnobWhereItIsAndLetsFireGo) {
   engine.controls.pad("leftx", -0.9);
   engine.controls.pad("a", 1);
@@ -163,7 +188,7 @@ TEST_F(Controls, ThePauseKeyTapsThePauseButton) {
 }
 
 TEST(InputScript, NamesKeysAndControllerControls) {
-  std::vector<eng::ScriptedInput> script;
+  std::vector<eng::InputEvent> script;
   std::string error;
   ASSERT_TRUE(eng::parseInputScript("5000 key space down\n6000 pad a down\n6100 pad leftx -0.8\n6200 pad a up\n",
                                     script, error))

@@ -111,7 +111,7 @@ TEST(LaunchOptions, ReadEveryArgument) {
 }
 
 TEST(InputScript, ReadsTouchesAndKeysInTimeOrder) {
-  std::vector<eng::ScriptedInput> script;
+  std::vector<eng::InputEvent> script;
   std::string error;
   ASSERT_TRUE(
       eng::parseInputScript("# a comment\n\n900 key back up\n100 touch began 430.5 300 2  # finger 2\n"
@@ -147,7 +147,7 @@ TEST(InputScript, RefusesBadLinesByNumber) {
       {"10 touch began 1e9 1\n", "touch wants X Y"},
   };
   for (const auto& [text, says] : cases) {
-    std::vector<eng::ScriptedInput> script;
+    std::vector<eng::InputEvent> script;
     std::string error;
     EXPECT_FALSE(eng::parseInputScript(text, script, error)) << text;
     EXPECT_NE(error.find(says), std::string::npos) << error;

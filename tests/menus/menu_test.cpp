@@ -139,9 +139,9 @@ TEST_F(Menus, DriftTimersLiveUnderTheirKeysUntilTheMenuHides) {
 // The switch shows the sound as it is at every visit, and the save row's
 // `musicgate` keeps it for the next start.
 TEST_F(Menus, SoundSwitchShowsTheVolumeAtEveryVisitAndIsKeptForTheNextStart) {
-  auto musicgate = [this] {
+  auto soundSwitch = [this] {
     std::optional<std::string> value;
-    for (const game::Row& row : app->dbarea->select("SELECT * FROM savedata")) value = row.at("musicgate");
+    for (const game::Row& row : app->saveStore->select("SELECT * FROM savedata")) value = row.at("musicgate");
     return value.value_or("none");
   };
   auto expectSwitch = [this](int volume) {
@@ -152,10 +152,10 @@ TEST_F(Menus, SoundSwitchShowsTheVolumeAtEveryVisitAndIsKeptForTheNextStart) {
   start(1280, 600);
   runFor(100);
   expectSwitch(1);
-  EXPECT_EQ(musicgate(), "1") << "the seed";
+  EXPECT_EQ(soundSwitch(), "1") << "the first row";
   tap("soundOnButton");
   expectSwitch(0);
-  EXPECT_EQ(musicgate(), "0");
+  EXPECT_EQ(soundSwitch(), "0");
 
   tap("creditsButton");
   EXPECT_EQ(count("sound play ButtonTap"), 2) << "played, unheard at volume 0";
@@ -171,7 +171,7 @@ TEST_F(Menus, SoundSwitchShowsTheVolumeAtEveryVisitAndIsKeptForTheNextStart) {
   expectSwitch(0);
   tap("soundOffButton");
   expectSwitch(1);
-  EXPECT_EQ(musicgate(), "1");
+  EXPECT_EQ(soundSwitch(), "1");
   start();
   runFor(100);
   expectSwitch(1);

@@ -11,7 +11,7 @@
 
 #include "app/app.h"
 #include "app/boot.h"
-#include "app/main.h"
+#include "app/startup.h"
 #include "engine/engine.h"
 #include "support/recording_game_services.h"
 

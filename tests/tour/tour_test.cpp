@@ -112,7 +112,7 @@ TEST_F(TourTest, FirstAimThenFirstShotThenPlay) {
   int toTransit = 0;
   for (const auto& l : events("scene LoadingPageOne")) toTransit += !l.empty();
   EXPECT_EQ(toTransit, 1);
-  EXPECT_EQ(*app->dbarea->select(game::DbArea::kSelect).at(0).at("tourggt"), "0")
+  EXPECT_EQ(*app->saveStore->select(game::SaveStore::kSelect).at(0).at("tourggt"), "0")
       << "the level shown after the Tour clears the flag";
 }
 
@@ -163,7 +163,7 @@ TEST_F(TourTest, ItsDefeatPanelsMenuAndReloadAct) {
 
 TEST_F(TourTest, LeavesTheFirstRunFlagAlone) {
   runUntil(5000);
-  EXPECT_EQ(*app->dbarea->select(game::DbArea::kSelect).at(0).at("tourggt"), "1");
+  EXPECT_EQ(*app->saveStore->select(game::SaveStore::kSelect).at(0).at("tourggt"), "1");
 }
 
 // The quit prompt's Close gives back only what its pause stopped: after the

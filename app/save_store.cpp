@@ -1,4 +1,4 @@
-#include "app/dbarea.h"
+#include "app/save_store.h"
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -43,7 +43,7 @@ std::vector<Row> lastRow(sqlite3_stmt* st) {
         row[sqlite3_column_name(st, i)] = std::nullopt;
         continue;
       }
-      const int bytes = std::min(sqlite3_column_bytes(st, i), DbArea::kLongestValue);
+      const int bytes = std::min(sqlite3_column_bytes(st, i), SaveStore::kLongestValue);
       row[sqlite3_column_name(st, i)] = std::string(reinterpret_cast<const char*>(text), std::size_t(bytes));
     }
     rows.clear();
@@ -66,7 +66,7 @@ std::optional<std::string> firstText(sqlite3* db, const char* sql) {
 
 }  // namespace
 
-DbArea::DbArea(const std::string& documentsFolder) {
+SaveStore::SaveStore(const std::string& documentsFolder) {
   std::string why;
   const auto path = fs::path(documentsFolder) / kFileName;
   path_ = path.string();
@@ -96,7 +96,7 @@ DbArea::DbArea(const std::string& documentsFolder) {
   moveToMemory(path.string(), why);
 }
 
-std::string DbArea::startUpFault() {
+std::string SaveStore::startUpFault() {
   // Garbage bytes open fine; SQLite refuses them at the first read, and we leave them alone.
   if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr) != SQLITE_OK) {
     return sqlite3_errmsg(db);
@@ -123,7 +123,7 @@ std::string DbArea::startUpFault() {
   return "";
 }
 
-void DbArea::moveToMemory(const std::string& path, const std::string& why) {
+void SaveStore::moveToMemory(const std::string& path, const std::string& why) {
   std::vector<Row> rows;
   if (db) {
     sqlite3_stmt* st = nullptr;
@@ -162,22 +162,22 @@ void DbArea::moveToMemory(const std::string& path, const std::string& why) {
   eng::log("save store: cannot use " + path + " (" + why + "); playing on from its row without saving");
 }
 
-DbArea::~DbArea() {
+SaveStore::~SaveStore() {
   if (db) sqlite3_close(db);
 }
 
-bool DbArea::run(const std::string& sql) {
+bool SaveStore::run(const std::string& sql) {
   return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-void DbArea::exec(const std::string& sql) {
+void SaveStore::exec(const std::string& sql) {
   if (run(sql) || !persistent_) return;
   const std::string why = sqlite3_errmsg(db);
   moveToMemory(path_, why);
   run(sql);
 }
 
-std::vector<Row> DbArea::select(const std::string& sql) {
+std::vector<Row> SaveStore::select(const std::string& sql) {
   std::vector<Row> rows;
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) rows = lastRow(st);
@@ -185,26 +185,26 @@ std::vector<Row> DbArea::select(const std::string& sql) {
   return rows;
 }
 
-void DbArea::CreatingDbOne() {
+void SaveStore::createTable() {
   eng::log(kCreate);
   exec(kCreate);
 }
 
-void DbArea::CreatingDb() { exec(kSeed); }
+void SaveStore::insertFirstRow() { exec(kInsertFirstRow); }
 
-void DbArea::storeNewTime(long long clockSeconds) {
+void SaveStore::storeNewTime(long long clockSeconds) {
   exec("UPDATE savedata SET newtime = '" + finalTime(clockSeconds) + "' WHERE id =1;");
 }
 
-void DbArea::storeBestTime(long long clockSeconds) {
+void SaveStore::storeBestTime(long long clockSeconds) {
   exec("UPDATE savedata SET besttime = '" + finalTime(clockSeconds) + "' WHERE id =1;");
 }
 
-void DbArea::storeMusicGate(bool on) {
+void SaveStore::storeMusicGate(bool on) {
   exec(std::string("UPDATE savedata SET musicgate = '") + (on ? "1" : "0") + "' WHERE id =1;");
 }
 
-bool DbArea::recordWin(long long clockSeconds, const std::optional<std::string>& bestTimeRead) {
+bool SaveStore::recordWin(long long clockSeconds, const std::optional<std::string>& bestTimeRead) {
   // A stored best that is no time at all is replaced by the first real one.
   const bool replaces = !isUsableTime(bestTimeRead) || asNumber(bestTimeRead) > asNumber(finalTime(clockSeconds));
   // Both writes or neither: a kill between them must not lose the best time.

@@ -21,13 +21,13 @@ using Row = std::map<std::string, std::optional<std::string>>;
 // it could read of the row into memory and plays on from there; the player's
 // file is never written again in that run. Faults of writing are found when a
 // write fails; the others at the start, by reading.
-class DbArea {
+class SaveStore {
 public:
   static constexpr const char* kFileName = "DuvaziDBA.db";
   static constexpr const char* kCreate =
       "CREATE TABLE IF NOT EXISTS savedata (id INTEGER PRIMARY KEY ,dblock ,totalscore ,newtime,besttime,starrate,"
       "lives,levelnumber,goldbars,livesstore,playinglevel,appratelock,musicgate,tourggt);";
-  static constexpr const char* kSeed =
+  static constexpr const char* kInsertFirstRow =
       "INSERT INTO savedata VALUES (NULL, '1','0','0','200','0','6','1','5800','460','0','0','1','1'); ";
   static constexpr const char* kSelect = "SELECT * FROM savedata";
   static constexpr const char* kClearTour = "UPDATE savedata SET tourggt = '0' WHERE id =1;";
@@ -41,16 +41,16 @@ public:
   static constexpr int kBusyTimeoutMs = 2000;
 
   // Opens (creating if missing) the file in `documentsFolder`.
-  explicit DbArea(const std::string& documentsFolder);
-  ~DbArea();
-  DbArea(const DbArea&) = delete;
-  DbArea& operator=(const DbArea&) = delete;
+  explicit SaveStore(const std::string& documentsFolder);
+  ~SaveStore();
+  SaveStore(const SaveStore&) = delete;
+  SaveStore& operator=(const SaveStore&) = delete;
 
   sqlite3* db = nullptr;
   bool persistent() const { return persistent_; }
 
-  void CreatingDbOne();
-  void CreatingDb();
+  void createTable();
+  void insertFirstRow();
 
   // Runs a statement. A failure moves the save into memory (with one line)
   // and runs it there, so the run goes on as if it had worked.

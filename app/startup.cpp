@@ -1,4 +1,4 @@
-#include "app/main.h"
+#include "app/startup.h"
 
 #include <filesystem>
 
@@ -26,26 +26,26 @@ void signIn(App& app) {
 }
 
 void readSaveRow(App& app) {
-  for (const Row& row : app.dbarea->select(DbArea::kSelect)) {
+  for (const Row& row : app.saveStore->select(SaveStore::kSelect)) {
     auto get = [&row](const char* column) {
       auto it = row.find(column);
       return it == row.end() ? std::nullopt : it->second;
     };
-    app.dblock = get("dblock");
-    app.tourggt = get("tourggt");
-    app.musicgate = get("musicgate");
+    app.rowMarker = get("dblock");
+    app.firstRunFlag = get("tourggt");
+    app.soundSwitch = get("musicgate");
     app.rowRead = true;
   }
 }
 
 // The four tests, each on its own. Only "0" leads to the menu: any value
 // the game never writes takes the first-run path, the safe one.
-Way firstScene(const std::optional<std::string>& tourggt) {
-  const bool numeric = isNumber(tourggt);
-  if (numeric && asNumber(tourggt) == 2) return Way::Tour;
-  if (!tourggt) return Way::Tour;
-  if (numeric && asNumber(tourggt) == 1) return Way::Tour;
-  if (numeric && asNumber(tourggt) == 0) return Way::Menu;
+Way firstScene(const std::optional<std::string>& firstRunFlag) {
+  const bool numeric = isNumber(firstRunFlag);
+  if (numeric && asNumber(firstRunFlag) == 2) return Way::Tour;
+  if (!firstRunFlag) return Way::Tour;
+  if (numeric && asNumber(firstRunFlag) == 1) return Way::Tour;
+  if (numeric && asNumber(firstRunFlag) == 0) return Way::Menu;
   return Way::Tour;
 }
 
@@ -53,29 +53,29 @@ Way firstScene(const std::optional<std::string>& tourggt) {
 
 void startUp(App& app, const eng::LaunchOptions& options) {
   eng::Engine& engine = app.engine;
-  // 1. The desktop has no status bar to hide.
-  // 2. Loading the save store opens the file.
-  app.dbarea = std::make_unique<DbArea>(engine.system.documentsFolder());
+  // The desktop has no status bar to hide. The save store opens the file.
+  app.saveStore = std::make_unique<SaveStore>(engine.system.documentsFolder());
   // The local leaderboards live in the same file, in a table of their own;
   // when the save store keeps its row in memory, so do they.
   auto* local = dynamic_cast<eng::LocalGameServices*>(engine.services.get());
-  if (local && app.dbarea->persistent()) {
-    const auto file = std::filesystem::path(engine.system.documentsFolder()) / DbArea::kFileName;
+  if (local && app.saveStore->persistent()) {
+    const auto file = std::filesystem::path(engine.system.documentsFolder()) / SaveStore::kFileName;
     local->keepScoresIn(std::make_shared<ScoreTable>(file.string()), [&engine] { return engine.wallClock.seconds(); });
   }
-  // 3. Defaults.
-  app.tourggt = std::string("2");
-  app.dblock.reset();
+  // The values the start-up goes by when the file holds no row.
+  app.firstRunFlag = std::string("2");
+  app.rowMarker.reset();
   app.rowRead = false;
-  // 4, 5, 6.
-  app.dbarea->CreatingDbOne();
+  // The table, then its row; the first row is written only when none was read,
+  // so this start still goes by the defaults.
+  app.saveStore->createTable();
   readSaveRow(app);
-  if (!app.rowRead) app.dbarea->CreatingDb();
+  if (!app.rowRead) app.saveStore->insertFirstRow();
   // The sound switch as the player left it.
-  if (!musicGateOn(app.musicgate)) engine.audio->setMasterVolume(0);
-  // 7.
+  if (!musicGateOn(app.soundSwitch)) engine.audio->setMasterVolume(0);
+  // The poster, shown for the routing delay.
   auto poster = std::make_shared<Poster>(engine, kBoot, false);
-  // 8.
+  // Android signs in to the game service once the application has started.
   engine.system.addListener([&app](eng::SystemEvent e) {
     if (e == eng::SystemEvent::ApplicationStart) {
       if (app.engine.system.platformName() == "Android") signIn(app);
@@ -84,7 +84,7 @@ void startUp(App& app, const eng::LaunchOptions& options) {
     }
     return true;
   });
-  // 9.
+  // --start-scene goes straight to its scene; otherwise the poster routes to the tour or the menu.
   if (!options.startScene.empty()) {
     poster->remove();
     engine.scenes.go(options.startScene);
@@ -92,7 +92,7 @@ void startUp(App& app, const eng::LaunchOptions& options) {
   }
   engine.timers.after(kBoot, kRoutingDelay, [&app, poster] {
     poster->remove();
-    followFromMain(app.engine, firstScene(app.tourggt));
+    followFromMain(app.engine, firstScene(app.firstRunFlag));
   });
 }
 

@@ -8,7 +8,7 @@ namespace game {
 
 class App;
 
-// The boot script: opens the save store and seeds it on the first run, shows
+// The start-up: opens the save store and writes its first row on the first run, shows
 // the poster, listens to system events (signing in to the game service on
 // Android) and 2000 ms later opens `Tour` or `menu`. With --start-scene it
 // opens that scene at once instead.
