@@ -1,5 +1,7 @@
 #include "battle/level.h"
 
+#include <cstdlib>
+
 #include "app/routes.h"
 #include "battle/monsters.h"
 #include "battle/pause.h"
@@ -294,12 +296,14 @@ void Level::publish(eng::StateDump& out) const {
   PublishHud(*this, out);
 }
 
-void Level::publishOutcome(eng::StateDump& out) const {
-  out.set("winPending", round.outcome() != Outcome::Won);
-  out.set("losePending", round.outcome() != Outcome::Lost);
-  out.set("clockSeconds", round.clockSeconds());
-  out.set("energy", round.energy());
-  out.set("diamondCount", round.diamonds());
+// The energy as the dump shows it, so that a replay keeps what a player reads.
+std::optional<eng::RoundOutcome> Level::outcome() const {
+  eng::RoundOutcome o;
+  o.result = round.outcome() == Outcome::Won ? "won" : round.outcome() == Outcome::Lost ? "lost" : "running";
+  o.seconds = round.clockSeconds();
+  o.diamonds = round.diamonds();
+  o.energy = std::strtod(eng::StateDump::shown(round.energy()).c_str(), nullptr);
+  return o;
 }
 
 std::unique_ptr<eng::SceneModule> makeLevel(eng::Scene& scene, App& app, const Profile& profile) {

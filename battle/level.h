@@ -40,7 +40,7 @@ public:
   void hide(eng::Phase phase) override;
   void destroy() override;
   void publish(eng::StateDump& out) const override;
-  void publishOutcome(eng::StateDump& out) const override;
+  std::optional<eng::RoundOutcome> outcome() const override;
   void resized() override;
 
   eng::Scene& scene;

@@ -1,44 +1,12 @@
 #include "replay.h"
 
-#include <cstdlib>
-
 #include "engine.h"
 
 namespace eng {
 
-namespace {
-
-// A number from the published state, which is JSON text.
-std::optional<double> published(const StateDump& state, const std::string& name) {
-  for (const auto& [key, json] : state.values()) {
-    if (key != name) continue;
-    if (json == "true") return 1;
-    if (json == "false") return 0;
-    char* end = nullptr;
-    const double v = std::strtod(json.c_str(), &end);
-    if (end == json.c_str()) return std::nullopt;
-    return v;
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
 std::optional<RoundOutcome> readOutcome(Engine& engine) {
-  SceneModule* module = engine.scenes.module(engine.scenes.current());
-  if (!module) return std::nullopt;
-  StateDump state;
-  module->publishOutcome(state);
-  const auto won = published(state, "winPending"), lost = published(state, "losePending");
-  const auto seconds = published(state, "clockSeconds"), diamonds = published(state, "diamondCount");
-  const auto energy = published(state, "energy");
-  if (!won || !lost || !seconds || !diamonds || !energy) return std::nullopt;
-  RoundOutcome o;
-  o.result = *won == 0 ? "won" : *lost == 0 ? "lost" : "running";
-  o.seconds = (long long)*seconds;
-  o.diamonds = (long long)*diamonds;
-  o.energy = *energy;
-  return o;
+  const SceneModule* module = engine.scenes.module(engine.scenes.current());
+  return module ? module->outcome() : std::nullopt;
 }
 
 RoundRecorder::RoundRecorder(Engine& engine, std::set<std::string> roundScenes, std::function<void(const Replay&)> done)
@@ -49,11 +17,17 @@ RoundRecorder::RoundRecorder(Engine& engine, std::set<std::string> roundScenes, 
     pending_.push_back(scriptLine(at, in));
   };
   engine_.onFrameEnd = [this] { watch(true); };
+  engine_.scenes.onHiding = [this](const Scene& scene, const SceneModule& module) {
+    if (!round_ || scene.id() != roundScene_ || outcomeTaken_) return;
+    if (auto outcome = module.outcome()) round_->outcome = *outcome;
+    outcomeTaken_ = true;
+  };
 }
 
 RoundRecorder::~RoundRecorder() {
   engine_.onFeed = nullptr;
   engine_.onFrameEnd = nullptr;
+  engine_.scenes.onHiding = nullptr;
   finish();
 }
 
@@ -81,11 +55,18 @@ void RoundRecorder::watch(bool inFrame) {
   for (std::string& line : pending_) round_->input.push_back(std::move(line));
   pending_.clear();
   round_->endFrame = engine_.clock.frame();
-  if (auto outcome = readOutcome(engine_)) round_->outcome = *outcome;
 }
 
 void RoundRecorder::finish() {
   if (!round_) return;
+  // The run ended with the round on: its scene is still the current one.
+  if (!outcomeTaken_) {
+    const Scene* scene = engine_.scenes.scene(engine_.scenes.current());
+    if (scene && scene->id() == roundScene_) {
+      if (auto outcome = readOutcome(engine_)) round_->outcome = *outcome;
+    }
+  }
+  outcomeTaken_ = false;
   Replay r = std::move(*round_);
   round_.reset();
   roundScene_ = -1;

@@ -13,13 +13,14 @@ namespace eng {
 
 class Engine;
 
-// What the current scene publishes of its round, if it publishes one.
+// How the current scene's round stands, if it plays one.
 std::optional<RoundOutcome> readOutcome(Engine& engine);
 
-// Records every round of the named scenes: hooks the engine's input and the
-// end of its frames, and hands each finished round to `done`. A round ends
-// when its scene stops being current, or when the recorder goes (the run
-// ended with the round still on).
+// Records every round of the named scenes: hooks the engine's input, the
+// end of its frames and the scenes' hiding, and hands each finished round to
+// `done`. A round ends when its scene stops being current, or when the
+// recorder goes (the run ended with the round still on); its outcome is
+// asked of the scene once, as it hides or then.
 class RoundRecorder {
 public:
   RoundRecorder(Engine& engine, std::set<std::string> roundScenes, std::function<void(const Replay&)> done);
@@ -37,6 +38,7 @@ private:
   std::function<void(const Replay&)> done_;
   std::optional<Replay> round_;
   long long roundScene_ = -1;         // the id of the round's scene instance
+  bool outcomeTaken_ = false;         // the round's scene has hidden and told its outcome
   std::vector<std::string> pending_;  // this frame's input, not yet kept
 };
 

@@ -5,6 +5,7 @@
 
 #include "clock.h"
 #include "input_script.h"
+#include "round_outcome.h"
 
 namespace eng {
 
@@ -12,15 +13,6 @@ namespace eng {
 // is not played.
 extern const char* const kGameVersion;
 
-// How a round stood: won, lost or still running, with its clock in whole
-// seconds, its diamonds and its energy.
-struct RoundOutcome {
-  std::string result = "running";
-  long long seconds = 0;
-  long long diamonds = 0;
-  double energy = 0;
-  bool operator==(const RoundOutcome&) const = default;
-};
 // "won 163 s, 5300 diamonds, energy 57"
 std::string describe(const RoundOutcome& outcome);
 

@@ -44,6 +44,10 @@ void Scene::endTimersAndTweens() {
 // ---- Scenes ----
 
 Scenes::~Scenes() {
+  // The current scene ends with the run: the last chance to ask it anything.
+  if (auto it = entries_.find(current_); onHiding && it != entries_.end() && it->second.scene && it->second.module) {
+    onHiding(*it->second.scene, *it->second.module);
+  }
   // The display and timers outlive nothing here; just drop the modules.
   for (auto& [name, e] : entries_) e.module.reset();
 }
@@ -89,7 +93,7 @@ void Scenes::go(const std::string& name, Effect effect) {
     engine_.input.cancelHeldTouches();
     engine_.input.holdBackKey(true);
     if (Entry* old = entries_.count(current_) ? &entries_.at(current_) : nullptr; old && old->module) {
-      old->module->hide(Phase::Will);
+      hideWill(*old);
     }
     engine_.timers.after(0, kFadeTime / 2, [this, name] { change(name); });
     engine_.timers.after(0, kFadeTime, [this] {
@@ -110,6 +114,11 @@ void Scenes::go(const std::string& name, Effect effect) {
   }
 }
 
+void Scenes::hideWill(Entry& e) {
+  if (onHiding && e.scene) onHiding(*e.scene, *e.module);
+  e.module->hide(Phase::Will);
+}
+
 // The change itself. Under a fade, hide(will) came at the start of the fade
 // and show(did) comes at its end.
 void Scenes::change(const std::string& to) {
@@ -118,7 +127,7 @@ void Scenes::change(const std::string& to) {
   const std::string from = current_;
   Entry* old = from.empty() ? nullptr : &entries_.at(from);
   if (old && !old->module) old = nullptr;
-  if (old && !fading_) old->module->hide(Phase::Will);
+  if (old && !fading_) hideWill(*old);
   if (old) leaving_ = from;
 
   Entry& next = load(to);

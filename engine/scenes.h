@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "display.h"
+#include "round_outcome.h"
 #include "state_dump.h"
 #include "timers.h"
 #include "tweens.h"
@@ -38,10 +39,9 @@ public:
   virtual void resized() {}
   // The values the headless driver's dump shows for this scene.
   virtual void publish(StateDump&) const {}
-  // How its round stands, for the replay recorder that asks every frame:
-  // `winPending`, `losePending`, `clockSeconds`, `diamondCount` and `energy`
-  // as publish() shows them. A scene that publishes much can publish just those.
-  virtual void publishOutcome(StateDump& out) const { publish(out); }
+  // How its round stands, for a scene that plays rounds; asked when the
+  // scene is about to hide and when a run or a replay ends with it current.
+  virtual std::optional<RoundOutcome> outcome() const { return std::nullopt; }
 };
 
 using SceneFactory = std::function<std::unique_ptr<SceneModule>(Scene&)>;
@@ -103,6 +103,9 @@ public:
   void resized();
 
   const std::string& current() const { return current_; }
+  // Told of each scene just before its hide(will), with its module, and of
+  // the current one as the scenes end with the run.
+  std::function<void(const Scene&, const SceneModule&)> onHiding;
   SceneModule* module(const std::string& name);
   Scene* scene(const std::string& name);
   bool transitioning() const { return fading_; }
@@ -125,6 +128,7 @@ private:
   void change(const std::string& to);
   void unload(Entry& e);
   void settleBackKey();
+  void hideWill(Entry& e);
 
   Engine& engine_;
   std::map<std::string, Entry> entries_;

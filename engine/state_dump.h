@@ -10,11 +10,15 @@ namespace eng {
 // Named values a scene shows to the headless driver's dump, kept as JSON text.
 class StateDump {
 public:
+  // Numbers show ten significant digits.
   void set(const std::string& name, double v) {
     if (!std::isfinite(v)) return raw(name, "null");
+    raw(name, shown(v));
+  }
+  static std::string shown(double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.10g", v);
-    raw(name, buf);
+    return buf;
   }
   void set(const std::string& name, int v) { raw(name, std::to_string(v)); }
   void set(const std::string& name, long long v) { raw(name, std::to_string(v)); }

@@ -1,5 +1,7 @@
 #include "battle/round_end.h"
 
+#include <map>
+
 #include "battle/hits.h"
 #include "battle/hud.h"
 #include "battle/pause.h"
@@ -328,8 +330,8 @@ TEST_F(RoundEndTest, TheBestTimeShowsAsMinutesAndSeconds) {
   EXPECT_EQ(column("newtime"), "  1.47");
 }
 
-// What the replay recorder reads every frame is what the dump shows, as the
-// round runs, after a win and after a loss.
+// The outcome a replay keeps is what the dump shows, as the round runs,
+// after a win and after a loss.
 TEST_F(RoundEndTest, TheOutcomeAReplayKeepsIsWhatTheDumpShows) {
   for (const char* how : {"running", "won", "lost"}) {
     start();
@@ -337,19 +339,17 @@ TEST_F(RoundEndTest, TheOutcomeAReplayKeepsIsWhatTheDumpShows) {
     if (how == std::string("won")) win(95);
     if (how == std::string("lost")) lose();
     runUntil(9000);
-    eng::StateDump whole, outcome;
+    eng::StateDump whole;
     lv().publish(whole);
-    lv().publishOutcome(outcome);
-    ASSERT_EQ(outcome.values().size(), 5u) << how;
-    for (const auto& [key, json] : outcome.values()) {
-      const auto in = std::find_if(whole.values().begin(), whole.values().end(),
-                                   [&key](const auto& kv) { return kv.first == key; });
-      ASSERT_NE(in, whole.values().end()) << how << " " << key;
-      EXPECT_EQ(in->second, json) << how << " " << key;
-    }
+    std::map<std::string, std::string> shown(whole.values().begin(), whole.values().end());
     const auto o = eng::readOutcome(*engine);
     ASSERT_TRUE(o.has_value()) << how;
     EXPECT_EQ(o->result, how);
+    EXPECT_EQ(shown["winPending"], o->result == "won" ? "false" : "true") << how;
+    EXPECT_EQ(shown["losePending"], o->result == "lost" ? "false" : "true") << how;
+    EXPECT_EQ(shown["clockSeconds"], std::to_string(o->seconds)) << how;
+    EXPECT_EQ(shown["diamondCount"], std::to_string(o->diamonds)) << how;
+    EXPECT_EQ(shown["energy"], eng::StateDump::shown(o->energy)) << how;
     TearDown();
   }
 }
