@@ -2,7 +2,7 @@
 
 namespace game {
 
-BackKeyHandler::BackKeyHandler(eng::Engine& engine, std::function<void()> onBack)
+backKeyHandler::backKeyHandler(eng::Engine& engine, std::function<void()> onBack)
     : engine_(engine), onBack_(std::move(onBack)) {
   handle_ = engine_.input.addKeyListener([this](const eng::KeyEvent& e) {
     if (!active_) return false;
@@ -11,6 +11,6 @@ BackKeyHandler::BackKeyHandler(eng::Engine& engine, std::function<void()> onBack
   });
 }
 
-BackKeyHandler::~BackKeyHandler() { engine_.input.removeKeyListener(handle_); }
+backKeyHandler::~backKeyHandler() { engine_.input.removeKeyListener(handle_); }
 
 }  // namespace game

@@ -8,12 +8,12 @@ namespace game {
 // A scene's key handler, installed when its module loads. While active it
 // reports every key as handled and runs `onBack` when the back key comes up;
 // the scene clears it when it hides, after which it leaves every key alone.
-class BackKeyHandler {
+class backKeyHandler {
 public:
-  BackKeyHandler(eng::Engine& engine, std::function<void()> onBack);
-  ~BackKeyHandler();
-  BackKeyHandler(const BackKeyHandler&) = delete;
-  BackKeyHandler& operator=(const BackKeyHandler&) = delete;
+  backKeyHandler(eng::Engine& engine, std::function<void()> onBack);
+  ~backKeyHandler();
+  backKeyHandler(const backKeyHandler&) = delete;
+  backKeyHandler& operator=(const backKeyHandler&) = delete;
 
   bool active() const { return active_; }
   void deactivate() { active_ = false; }

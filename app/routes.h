@@ -71,7 +71,7 @@ inline constexpr Route kRoutes[] = {
 enum class BackKey {
   Default,     // not handled: the platform's default (on the desktop, the game ends)
   Swallowed,   // handled and ignored, like every other key
-  Leave,       // purge, then take the scene's Way::Back
+  leave,       // purge, then take the scene's Way::Back
   QuitPrompt,  // the scene opens its quit prompt
 };
 
@@ -88,8 +88,8 @@ inline constexpr BackKeyRule kBackKeys[] = {
   {"LoadingPageTwo", BackKey::Swallowed},
   {"MenuPerge",      BackKey::Swallowed},
   {"LoadingPageTour", BackKey::Swallowed},
-  {"LeaderBoard",    BackKey::Leave},
-  {"credits",        BackKey::Leave},
+  {"LeaderBoard",    BackKey::leave},
+  {"credits",        BackKey::leave},
   {"level1",         BackKey::QuitPrompt},
   {"level2",         BackKey::QuitPrompt},
   {"Tour",           BackKey::QuitPrompt},

@@ -35,7 +35,7 @@ private:
   void purge() { scene_.engine().scenes.purgeHidden(); }
 
   eng::Scene& scene_;
-  BackKeyHandler keys_;
+  backKeyHandler keys_;
   std::unique_ptr<Poster> poster_;
 };
 

@@ -60,9 +60,9 @@ const PoseBand kRightRule[] = {  // y of rightAimMarker
 };
 // clang-format on
 
-bool Within(double v, double from, double to) { return v >= from && v <= to; }
+bool within(double v, double from, double to) { return v >= from && v <= to; }
 
-void ApplyPose(Level& lv, int pose, double tracerRotation) {
+void applyPose(Level& lv, int pose, double tracerRotation) {
   const Pose& p = kPoses[pose];
   lv.aimPose = pose;
   lv.tracer[1]->rotation = tracerRotation;
@@ -72,22 +72,22 @@ void ApplyPose(Level& lv, int pose, double tracerRotation) {
   if (p.flashDy) lv.muzzleFlash->y = cy + *p.flashDy;
 }
 
-void ApplyPoseRule(Level& lv, std::span<const PoseBand> rule, double offset) {
+void applyPoseRule(Level& lv, std::span<const PoseBand> rule, double offset) {
   for (const PoseBand& band : rule) {
-    if (Within(offset, band.from, band.to)) return ApplyPose(lv, band.pose, band.tracerRotation);
+    if (within(offset, band.from, band.to)) return applyPose(lv, band.pose, band.tracerRotation);
   }
 }
 
-void SetShotTarget(Level& lv, double x, double y) {
+void setShotTarget(Level& lv, double x, double y) {
   lv.shotTargetX = x;
   lv.shotTargetY = y;
 }
 
-void ShowOnly(Level& lv, const Obj& marker) {
+void showOnly(Level& lv, const Obj& marker) {
   for (const Obj& m : {lv.leftAimMarker, lv.topAimMarker, lv.rightAimMarker}) m->alpha = m == marker ? 1 : 0;
 }
 
-void Place(const Obj& o, double x, double y) {
+void place(const Obj& o, double x, double y) {
   o->x = x;
   o->y = y;
 }
@@ -95,124 +95,124 @@ void Place(const Obj& o, double x, double y) {
 // A zone's direction latch. A move against `step` (+1 rightward, -1 leftward)
 // sets the latch to the other value; a move along it, or none, takes the step
 // while the latch holds `stepping`.
-bool LatchSteps(double x, double lastKnobX, bool& latch, bool stepping, int step) {
+bool latchSteps(double x, double lastKnobX, bool& latch, bool stepping, int step) {
   if (step > 0 ? x < lastKnobX : x > lastKnobX) latch = !stepping;
   return (step > 0 ? x >= lastKnobX : x <= lastKnobX) && latch == stepping;
 }
 
 // A side marker's step: up (-5) or down (+5), unless it is at that end
 // already; the pose rule applies either way.
-void StepSideMarker(Level& lv, const Obj& marker, double dy, double targetDx, double targetDy,
+void stepSideMarker(Level& lv, const Obj& marker, double dy, double targetDx, double targetDy,
                     std::span<const PoseBand> rule, double x) {
   if (dy < 0 ? marker->y >= cy + 20 : marker->y <= cy + 130) {
     marker->y += dy;
-    SetShotTarget(lv, marker->x + targetDx, marker->y + targetDy);
+    setShotTarget(lv, marker->x + targetDx, marker->y + targetDy);
   }
-  ApplyPoseRule(lv, rule, marker->y - cy);
+  applyPoseRule(lv, rule, marker->y - cy);
   lv.aim.lastKnobX = x;
 }
 
-void StepTopMarker(Level& lv, double dx, double x) {
+void stepTopMarker(Level& lv, double dx, double x) {
   const Obj& m = lv.topAimMarker;
   m->x += dx;
-  SetShotTarget(lv, x < lv.R - 110 ? m->x - 50 : m->x + 50, m->y - 120);
+  setShotTarget(lv, x < lv.R - 110 ? m->x - 50 : m->x + 50, m->y - 120);
   const bool outOfRange = dx < 0 ? m->x < cx - 160 : (m->x > cx + 160 || m->x < cx - 160);
   if (outOfRange) m->alpha = 0;
-  ApplyPoseRule(lv, kTopRule, m->x - cx);
+  applyPoseRule(lv, kTopRule, m->x - cx);
   lv.aim.lastKnobX = x;
 }
 
-bool InLeftZone(const Level& lv, double x) { return Within(x, lv.R - 174, lv.R - 144); }
-bool InTopZone(const Level& lv, double x) { return Within(x, lv.R - 143, lv.R - 74); }
-bool InRightZone(const Level& lv, double x) { return Within(x, lv.R - 73, lv.R - 50); }
+bool inLeftZone(const Level& lv, double x) { return within(x, lv.R - 174, lv.R - 144); }
+bool inTopZone(const Level& lv, double x) { return within(x, lv.R - 143, lv.R - 74); }
+bool inRightZone(const Level& lv, double x) { return within(x, lv.R - 73, lv.R - 50); }
 
-void EnterLeftZone(Level& lv) {
-  ShowOnly(lv, lv.leftAimMarker);
-  Place(lv.topAimMarker, cx - 160, cy + 20);
+void enterLeftZone(Level& lv) {
+  showOnly(lv, lv.leftAimMarker);
+  place(lv.topAimMarker, cx - 160, cy + 20);
 }
 
-void EnterTopZone(Level& lv) {
-  ShowOnly(lv, lv.topAimMarker);
-  Place(lv.leftAimMarker, cx - 160, cy + 15);
-  Place(lv.rightAimMarker, cx + 160, cy + 15);
+void enterTopZone(Level& lv) {
+  showOnly(lv, lv.topAimMarker);
+  place(lv.leftAimMarker, cx - 160, cy + 15);
+  place(lv.rightAimMarker, cx + 160, cy + 15);
 }
 
-void EnterRightZone(Level& lv) {
-  ShowOnly(lv, lv.rightAimMarker);
-  Place(lv.topAimMarker, cx + 160, cy + 15);
+void enterRightZone(Level& lv) {
+  showOnly(lv, lv.rightAimMarker);
+  place(lv.topAimMarker, cx + 160, cy + 15);
 }
 
-void LeftZoneRising(Level& lv, double x) {
-  if (!InLeftZone(lv, x)) return;
-  EnterLeftZone(lv);
-  if (LatchSteps(x, lv.aim.lastKnobX, lv.aim.leftZoneLatch, true, +1))
-    StepSideMarker(lv, lv.leftAimMarker, -kStep, -150, -50, kLeftRule, x);
+void leftZoneRising(Level& lv, double x) {
+  if (!inLeftZone(lv, x)) return;
+  enterLeftZone(lv);
+  if (latchSteps(x, lv.aim.lastKnobX, lv.aim.leftZoneLatch, true, +1))
+    stepSideMarker(lv, lv.leftAimMarker, -kStep, -150, -50, kLeftRule, x);
 }
 
-void LeftEnd(Level& lv, double x) {
+void leftEnd(Level& lv, double x) {
   if (x > lv.R - 172) return;
   lv.leftAimMarker->y = cy + 130;
-  SetShotTarget(lv, lv.leftAimMarker->x - 150, cy + 130);
+  setShotTarget(lv, lv.leftAimMarker->x - 150, cy + 130);
 }
 
-void LeftZoneFalling(Level& lv, double x) {
-  if (!InLeftZone(lv, x)) return;
-  EnterLeftZone(lv);
-  if (LatchSteps(x, lv.aim.lastKnobX, lv.aim.leftZoneLatch, false, -1))
-    StepSideMarker(lv, lv.leftAimMarker, +kStep, -150, -50, kLeftRule, x);
+void leftZoneFalling(Level& lv, double x) {
+  if (!inLeftZone(lv, x)) return;
+  enterLeftZone(lv);
+  if (latchSteps(x, lv.aim.lastKnobX, lv.aim.leftZoneLatch, false, -1))
+    stepSideMarker(lv, lv.leftAimMarker, +kStep, -150, -50, kLeftRule, x);
 }
 
-void TopZoneLeftward(Level& lv, double x) {
-  if (!InTopZone(lv, x)) return;
-  EnterTopZone(lv);
-  if (LatchSteps(x, lv.aim.lastKnobX, lv.aim.topZoneLatch, true, -1)) StepTopMarker(lv, -kStep, x);
+void topZoneLeftward(Level& lv, double x) {
+  if (!inTopZone(lv, x)) return;
+  enterTopZone(lv);
+  if (latchSteps(x, lv.aim.lastKnobX, lv.aim.topZoneLatch, true, -1)) stepTopMarker(lv, -kStep, x);
 }
 
-void TopZoneRightward(Level& lv, double x) {
-  if (!InTopZone(lv, x)) return;
-  EnterTopZone(lv);
-  if (LatchSteps(x, lv.aim.lastKnobX, lv.aim.topZoneLatch, false, +1)) StepTopMarker(lv, +kStep, x);
+void topZoneRightward(Level& lv, double x) {
+  if (!inTopZone(lv, x)) return;
+  enterTopZone(lv);
+  if (latchSteps(x, lv.aim.lastKnobX, lv.aim.topZoneLatch, false, +1)) stepTopMarker(lv, +kStep, x);
 }
 
-void HideTopBeyondLeft(Level& lv, double x) {
+void hideTopBeyondLeft(Level& lv, double x) {
   if (x < lv.R - 110 && lv.topAimMarker->x < cx - 160) lv.topAimMarker->alpha = 0;
 }
 
 // the shot goes level with the right marker.
-void NearRightEnd(Level& lv, double x) {
-  if (x == lv.R - 54) SetShotTarget(lv, lv.rightAimMarker->x + 150, lv.rightAimMarker->y);
+void nearRightEnd(Level& lv, double x) {
+  if (x == lv.R - 54) setShotTarget(lv, lv.rightAimMarker->x + 150, lv.rightAimMarker->y);
 }
 
 // The centre band: the aim straight up, the gunman in his right-facing stance;
 // the pose and the tracer keep what they were.
-void CentreBand(Level& lv, double x) {
-  if (!Within(x, lv.R - 111, lv.R - 106)) return;
+void centreBand(Level& lv, double x) {
+  if (!within(x, lv.R - 111, lv.R - 106)) return;
   lv.topAimMarker->x = cx;
-  SetShotTarget(lv, cx, lv.topAimMarker->y - 120);
+  setShotTarget(lv, cx, lv.topAimMarker->y - 120);
   lv.gunmanBody->x = lv.gunmanHead->x = cx - 40;
   lv.gunmanGun->x = cx - 31;
   for (const Obj& o : {lv.gunmanHead, lv.gunmanGun, lv.muzzleFlash}) o->rotation = -20;
 }
 
-void RightEnd(Level& lv, double x) {
-  if (x == lv.R - 50 || x == lv.R - 51) SetShotTarget(lv, lv.rightAimMarker->x + 150, lv.rightAimMarker->y - 30);
+void rightEnd(Level& lv, double x) {
+  if (x == lv.R - 50 || x == lv.R - 51) setShotTarget(lv, lv.rightAimMarker->x + 150, lv.rightAimMarker->y - 30);
 }
 
-void RightZoneFalling(Level& lv, double x) {
-  if (!InRightZone(lv, x)) return;
-  EnterRightZone(lv);
-  if (LatchSteps(x, lv.aim.lastKnobX, lv.aim.rightZoneLatch, true, +1))
-    StepSideMarker(lv, lv.rightAimMarker, +kStep, 150, -100, kRightRule, x);
+void rightZoneFalling(Level& lv, double x) {
+  if (!inRightZone(lv, x)) return;
+  enterRightZone(lv);
+  if (latchSteps(x, lv.aim.lastKnobX, lv.aim.rightZoneLatch, true, +1))
+    stepSideMarker(lv, lv.rightAimMarker, +kStep, 150, -100, kRightRule, x);
 }
 
-void RightZoneRising(Level& lv, double x) {
-  if (!InRightZone(lv, x)) return;
-  EnterRightZone(lv);
-  if (LatchSteps(x, lv.aim.lastKnobX, lv.aim.rightZoneLatch, false, -1))
-    StepSideMarker(lv, lv.rightAimMarker, -kStep, 150, -100, kRightRule, x);
+void rightZoneRising(Level& lv, double x) {
+  if (!inRightZone(lv, x)) return;
+  enterRightZone(lv);
+  if (latchSteps(x, lv.aim.lastKnobX, lv.aim.rightZoneLatch, false, -1))
+    stepSideMarker(lv, lv.rightAimMarker, -kStep, 150, -100, kRightRule, x);
 }
 
-void Face(Level& lv, int facing, double flashX, double gunX) {
+void face(Level& lv, int facing, double flashX, double gunX) {
   lv.facing = facing;
   for (const Obj& o : {lv.gunmanHead, lv.gunmanBody, lv.gunmanGun, lv.muzzleFlash}) o->xScale = facing == 2 ? -1 : 1;
   lv.muzzleFlash->x = flashX;
@@ -220,17 +220,17 @@ void Face(Level& lv, int facing, double flashX, double gunX) {
 }
 
 // The way he faces and the bullet that flies follow the top marker's side.
-void FacingAndBulletSide(Level& lv) {
+void facingAndBulletSide(Level& lv) {
   const double topX = lv.topAimMarker->x;
-  if (Within(topX, cx, cx + 170)) Face(lv, 1, cx + 10, cx - 31);
-  if (Within(topX, cx - 170, cx - 1)) Face(lv, 2, cx - 10, cx + 31);
+  if (within(topX, cx, cx + 170)) face(lv, 1, cx + 10, cx - 31);
+  if (within(topX, cx - 170, cx - 1)) face(lv, 2, cx - 10, cx + 31);
   if (topX < cx - 1) lv.bulletSide = 2;
   if (topX > cx) lv.bulletSide = 1;
 }
 
-bool HoldsTouch(Level& lv, const eng::TouchEvent& e) { return lv.engine.input.focus(e.id) == lv.aimKnob.get(); }
+bool holdsTouch(Level& lv, const eng::TouchEvent& e) { return lv.engine.input.focus(e.id) == lv.aimKnob.get(); }
 
-void KnobGrabbed(Level& lv, const eng::TouchEvent& e) {
+void knobGrabbed(Level& lv, const eng::TouchEvent& e) {
   lv.firing = false;
   lv.aimKnob->toFront();
   lv.engine.input.setFocus(lv.aimKnob.get(), e.id);
@@ -239,47 +239,47 @@ void KnobGrabbed(Level& lv, const eng::TouchEvent& e) {
 
 // Every check runs on every move, in this order; later ones overwrite
 // what earlier ones set.
-void KnobMoved(Level& lv, const eng::TouchEvent& e) {
-  PauseShotTimers(lv);
+void knobMoved(Level& lv, const eng::TouchEvent& e) {
+  pauseShotTimers(lv);
   if (lv.variant) lv.variant->aimMoved(lv);
-  StopGunLoop(lv);
+  stopGunLoop(lv);
   if (lv.variant) lv.variant->aimMovedAfterGunLoop(lv);
   lv.firing = false;
   const double x = std::clamp(e.x - lv.aim.grabOffset, lv.aim.knobMinX, lv.aim.knobMaxX);
   lv.aimKnob->x = x;
-  if (Within(lv.topAimMarker->x, cx - 165, cx + 165)) lv.muzzleFlash->y = cy + 99;
-  LeftZoneRising(lv, x);
-  LeftEnd(lv, x);
-  LeftZoneFalling(lv, x);
-  TopZoneLeftward(lv, x);
-  TopZoneRightward(lv, x);
-  HideTopBeyondLeft(lv, x);
-  NearRightEnd(lv, x);
-  CentreBand(lv, x);
-  RightEnd(lv, x);
-  RightZoneFalling(lv, x);
-  RightZoneRising(lv, x);
-  FacingAndBulletSide(lv);
+  if (within(lv.topAimMarker->x, cx - 165, cx + 165)) lv.muzzleFlash->y = cy + 99;
+  leftZoneRising(lv, x);
+  leftEnd(lv, x);
+  leftZoneFalling(lv, x);
+  topZoneLeftward(lv, x);
+  topZoneRightward(lv, x);
+  hideTopBeyondLeft(lv, x);
+  nearRightEnd(lv, x);
+  centreBand(lv, x);
+  rightEnd(lv, x);
+  rightZoneFalling(lv, x);
+  rightZoneRising(lv, x);
+  facingAndBulletSide(lv);
 }
 
-void KnobReleased(Level& lv, const eng::TouchEvent& e) {
-  ResumeShotTimers(lv);
+void knobReleased(Level& lv, const eng::TouchEvent& e) {
+  resumeShotTimers(lv);
   lv.engine.input.setFocus(nullptr, e.id);
 }
 
 }  // namespace
 
-bool AimKnobTouch(Level& lv, const eng::TouchEvent& event) {
+bool aimKnobTouch(Level& lv, const eng::TouchEvent& event) {
   switch (event.phase) {
     case eng::TouchPhase::Began:
-      KnobGrabbed(lv, event);
+      knobGrabbed(lv, event);
       break;
     case eng::TouchPhase::Moved:
-      if (HoldsTouch(lv, event)) KnobMoved(lv, event);
+      if (holdsTouch(lv, event)) knobMoved(lv, event);
       break;
     case eng::TouchPhase::Ended:
     case eng::TouchPhase::Cancelled:
-      if (HoldsTouch(lv, event)) KnobReleased(lv, event);
+      if (holdsTouch(lv, event)) knobReleased(lv, event);
       break;
   }
   return true;

@@ -17,6 +17,6 @@ struct Aim {
 inline constexpr double kKeySweepSeconds = 1.5;
 
 // The touch handler of the aim knob; always reports the touch handled.
-bool AimKnobTouch(Level& level, const eng::TouchEvent& event);
+bool aimKnobTouch(Level& level, const eng::TouchEvent& event);
 
 }  // namespace game::battle

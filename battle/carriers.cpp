@@ -33,21 +33,21 @@ constexpr eng::Ms kCheckEvery = 60;
 constexpr eng::Ms kHitPoseTime = 500;
 constexpr double kBombDamage = 20;  // energy
 
-double RestX(const Level& lv, int k) {
+double restX(const Level& lv, int k) {
   const double rest[] = {0, cx - 50, cx + 50, lv.L - 50, lv.R - 50};
   return rest[k];
 }
 
-void SetAlpha(const Obj& o, double alpha) {
+void setAlpha(const Obj& o, double alpha) {
   if (o) o->alpha = alpha;
 }
 
-void ShowGunman(Level& lv, double alpha) {
-  for (const Obj* part : {&lv.gunmanHead, &lv.gunmanGun, &lv.gunmanBody}) SetAlpha(*part, alpha);
+void showGunman(Level& lv, double alpha) {
+  for (const Obj* part : {&lv.gunmanHead, &lv.gunmanGun, &lv.gunmanBody}) setAlpha(*part, alpha);
 }
 
 // The three timed steps of carrier k's flight.
-void StartFlight(Level& lv, int k) {
+void startFlight(Level& lv, int k) {
   const Flight& f = kFlights[k];
   auto& steps = lv.carriers.flightSteps[std::size_t(k)];
   steps[0] = lv.after(10, [&lv, k, f] {
@@ -62,13 +62,13 @@ void StartFlight(Level& lv, int k) {
     lv.play("BirdSound");
     const Obj& c = lv.bombCarriers[k];
     c->y = lv.T - 50;
-    if (!f.straight) c->x = RestX(lv, k);
+    if (!f.straight) c->x = restX(lv, k);
     lv.carriers.carrierPhase = lv.carriers.carrierPhase % 4 + 1;
   });
   steps[2] = lv.after(10000, [&lv] { lv.carriers.bombArmed = true; });
 }
 
-bool BombStrikes(Level& lv, int k) {
+bool bombStrikes(Level& lv, int k) {
   const Flight& f = kFlights[k];
   const Obj& c = lv.bombCarriers[k];
   return lv.carriers.bombArmed && lv.gunmanHead && lv.gunmanHead->x == cx + f.headDx && c->y >= cy + f.windowLow &&
@@ -76,12 +76,12 @@ bool BombStrikes(Level& lv, int k) {
 }
 
 // Carrier k's bomb goes off over the gunman.
-void BombHit(Level& lv, int k) {
+void bombHit(Level& lv, int k) {
   lv.play("BombSound");
   lv.carriers.bombArmed = false;
-  SetAlpha(lv.gunmanPoof, 0);
+  setAlpha(lv.gunmanPoof, 0);
   lv.round.hit(kBombDamage);
-  DrawRound(lv);
+  drawRound(lv);
   lv.after(0, [&lv, k] {
     const Obj& c = lv.bombCarriers[k];
     c->alpha = 0;
@@ -96,17 +96,17 @@ void BombHit(Level& lv, int k) {
       pose->alpha = 1;
       pose->xScale = k % 2 == 0 ? -1 : 1;  // carriers 2 and 4 come from the right of centre
     }
-    ShowGunman(lv, 0);
+    showGunman(lv, 0);
   });
   lv.after(kHitPoseTime, [&lv] {
-    SetAlpha(lv.carriers.bombHitPose, 0);
-    ShowGunman(lv, 1);
+    setAlpha(lv.carriers.bombHitPose, 0);
+    showGunman(lv, 1);
   });
 }
 
 }  // namespace
 
-void BuildBombBlast(Level& lv) {
+void buildBombBlast(Level& lv) {
   Carriers& c = lv.carriers;
   c.bombBlast = lv.scene.sprite({"explosjon3.png", 128, 128, 16, 2}, {{"BlastAnim", 1, 16, 1000, 1}});
   c.bombBlast->name = "bombBlast";
@@ -122,36 +122,36 @@ void BuildBombBlast(Level& lv) {
   c.bombHitPose->alpha = 0;
 }
 
-void StartCarrierCycle(Level& lv) {
-  lv.carriers.cycleStart = lv.after(22000, [&lv] { CarrierCycle(lv); });
+void startCarrierCycle(Level& lv) {
+  lv.carriers.cycleStart = lv.after(22000, [&lv] { carrierCycle(lv); });
 }
 
-void StartBombHitCheck(Level& lv) {
-  lv.carriers.checkStart = lv.after(22000, [&lv] { BombHitCheck(lv); });
+void startBombHitCheck(Level& lv) {
+  lv.carriers.checkStart = lv.after(22000, [&lv] { bombHitCheck(lv); });
 }
 
-void CarrierCycle(Level& lv) {
+void carrierCycle(Level& lv) {
   if (lv.round.paused || lv.round.ended()) return;
-  lv.carriers.cycle = lv.after(kCycle, [&lv] { CarrierCycle(lv); });
+  lv.carriers.cycle = lv.after(kCycle, [&lv] { carrierCycle(lv); });
   // All four are shown; alphas above 1 draw as fully opaque.
   for (int k = 1; k <= 4; ++k) lv.bombCarriers[k]->alpha = k;
-  StartFlight(lv, lv.carriers.carrierPhase);
+  startFlight(lv, lv.carriers.carrierPhase);
 }
 
-void BombHitCheck(Level& lv) {
+void bombHitCheck(Level& lv) {
   if (lv.round.paused || lv.round.ended()) return;
-  lv.carriers.check = lv.after(kCheckEvery, [&lv] { BombHitCheck(lv); });
+  lv.carriers.check = lv.after(kCheckEvery, [&lv] { bombHitCheck(lv); });
   for (int k = 1; k <= 4; ++k) {
-    if (BombStrikes(lv, k)) BombHit(lv, k);
+    if (bombStrikes(lv, k)) bombHit(lv, k);
   }
 }
 
-void StopCarriers(Level& lv) {
+void stopCarriers(Level& lv) {
   lv.engine.timers.cancel(lv.carriers.check);
   lv.engine.timers.cancel(lv.carriers.cycle);
 }
 
-void RemoveBombBlast(Level& lv) {
+void removeBombBlast(Level& lv) {
   for (Obj* o : {&lv.carriers.bombBlast, &lv.carriers.bombHitPose}) {
     if (*o) (*o)->removeSelf();
   }

@@ -20,12 +20,12 @@ struct Carriers {
   std::array<std::array<eng::TimerId, 3>, 5> flightSteps{};
 };
 
-void BuildBombBlast(Level& level);     // bombBlast and bombHitPose, when the level is fully shown
-void StartCarrierCycle(Level& level);  // at create
-void StartBombHitCheck(Level& level);  // when the level is fully shown
-void CarrierCycle(Level& level);       // the carrier cycle
-void BombHitCheck(Level& level);       // the bomb hit check
-void StopCarriers(Level& level);       // at the round end: the cycle and the check end
-void RemoveBombBlast(Level& level);    // at hide
+void buildBombBlast(Level& level);     // bombBlast and bombHitPose, when the level is fully shown
+void startCarrierCycle(Level& level);  // at create
+void startBombHitCheck(Level& level);  // when the level is fully shown
+void carrierCycle(Level& level);       // the carrier cycle
+void bombHitCheck(Level& level);       // the bomb hit check
+void stopCarriers(Level& level);       // at the round end: the cycle and the check end
+void removeBombBlast(Level& level);    // at hide
 
 }  // namespace game::battle

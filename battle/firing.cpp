@@ -22,22 +22,22 @@ const ShotLeg kLegs[] = {
     {&Level::rightBullet, &Level::rightBulletFlying, &Shots::rightBullet},
     {&Level::leftBullet, &Level::leftBulletFlying, &Shots::leftBullet},
 };
-const ShotLeg& LegOf(int bulletSide) { return kLegs[bulletSide == 2 ? 1 : 0]; }
+const ShotLeg& legOf(int bulletSide) { return kLegs[bulletSide == 2 ? 1 : 0]; }
 
-ShotTimers& TimersOf(Level& lv, const ShotLeg& leg) { return lv.shots.*leg.timers; }
+ShotTimers& timersOf(Level& lv, const ShotLeg& leg) { return lv.shots.*leg.timers; }
 
 // Whether this bullet has ever set out.
-bool HasFlown(Level& lv, const ShotLeg& leg) {
-  const ShotTimers& t = TimersOf(lv, leg);
+bool hasFlown(Level& lv, const ShotLeg& leg) {
+  const ShotTimers& t = timersOf(lv, leg);
   return t.out && t.back;
 }
 
-void CancelLegs(Level& lv, const ShotLeg& leg) {
-  lv.engine.timers.cancel(TimersOf(lv, leg).out);
-  lv.engine.timers.cancel(TimersOf(lv, leg).back);
+void cancelLegs(Level& lv, const ShotLeg& leg) {
+  lv.engine.timers.cancel(timersOf(lv, leg).out);
+  lv.engine.timers.cancel(timersOf(lv, leg).back);
 }
 
-void PutAtRest(Level& lv, const ShotLeg& leg) {
+void putAtRest(Level& lv, const ShotLeg& leg) {
   const Obj& bullet = lv.*leg.bullet;
   bullet->x = cx;
   bullet->y = cy + 100;
@@ -65,24 +65,24 @@ const TracerPath kTracerPaths[] = {
 
 // One turn of the gunshot sound loop; it runs again every 100 ms until
 // the loop is stopped.
-void GunLoop(Level& lv) {
-  StopGunLoop(lv);
+void gunLoop(Level& lv) {
+  stopGunLoop(lv);
   lv.play("Shooting");
-  lv.shots.gunLoop = lv.after(100, [&lv] { GunLoop(lv); });
+  lv.shots.gunLoop = lv.after(100, [&lv] { gunLoop(lv); });
 }
 
-void Recoil(Level& lv, int facing) {
+void recoil(Level& lv, int facing) {
   const double back = facing == 2 ? 1 : -1;  // the gun kicks away from the aim
   lv.after(10, [&lv, back] { lv.tween(lv.gunmanGun, {.time = 100, .x = cx + back * 28}); });
   lv.after(110, [&lv, back] { lv.tween(lv.gunmanGun, {.time = 100, .x = cx + back * 34}); });
 }
 
-void FlashBlink(Level& lv) {
+void flashBlink(Level& lv) {
   lv.after(10, [&lv] { lv.tween(lv.muzzleFlash, {.time = 100, .alpha = 1}); });
   lv.after(110, [&lv] { lv.tween(lv.muzzleFlash, {.time = 100, .alpha = 0}); });
 }
 
-void TracerFlight(Level& lv, int aimPose) {
+void tracerFlight(Level& lv, int aimPose) {
   const TracerPath path = kTracerPaths[aimPose];
   lv.after(10, [&lv, path] {
     lv.tween(lv.tracer[1],
@@ -95,14 +95,14 @@ void TracerFlight(Level& lv, int aimPose) {
 // not begun by the time it arrives (the leg was cancelled by a release, or
 // waits while the aim knob moves), it goes back to rest at once: a bullet
 // left out at the target would kill whatever walked into it unseen.
-void BulletFlight(Level& lv, const ShotLeg& leg) {
+void bulletFlight(Level& lv, const ShotLeg& leg) {
   const Obj bullet = lv.*leg.bullet;
   auto returning = std::make_shared<bool>(false);
-  ShotTimers& timers = TimersOf(lv, leg);
+  ShotTimers& timers = timersOf(lv, leg);
   timers.out = lv.after(10, [&lv, &leg, bullet, returning] {
     lv.*leg.flying = true;
     auto arrived = [&lv, &leg, returning] {
-      if (!*returning) PutAtRest(lv, leg);
+      if (!*returning) putAtRest(lv, leg);
     };
     lv.tween(bullet, {.time = 50, .x = lv.shotTargetX, .y = lv.shotTargetY, .onComplete = arrived});
   });
@@ -110,29 +110,29 @@ void BulletFlight(Level& lv, const ShotLeg& leg) {
     *returning = true;
     lv.tween(bullet, {.time = 50, .x = cx, .y = cy + 100, .onComplete = [&lv, &leg] {
                         lv.*leg.flying = false;
-                        ShotCycle(lv);
+                        shotCycle(lv);
                       }});
   });
 }
 
-void FirePressed(Level& lv) {
+void firePressed(Level& lv) {
   if (!lv.fireEnabled) return;
-  GunLoop(lv);
+  gunLoop(lv);
   if (lv.variant) lv.variant->firePressed(lv);
   lv.firing = true;
-  for (const ShotLeg& leg : kLegs) PutAtRest(lv, leg);
+  for (const ShotLeg& leg : kLegs) putAtRest(lv, leg);
   lv.muzzleFlash->alpha = 1;
   lv.tracer[1]->alpha = 1;
-  ShotCycle(lv);
+  shotCycle(lv);
 }
 
-void FireReleased(Level& lv) {
-  StopGunLoop(lv);
+void fireReleased(Level& lv) {
+  stopGunLoop(lv);
   for (const ShotLeg& leg : kLegs) {
-    if (!HasFlown(lv, leg)) continue;
-    CancelLegs(lv, leg);
+    if (!hasFlown(lv, leg)) continue;
+    cancelLegs(lv, leg);
     lv.firing = false;
-    PutAtRest(lv, leg);
+    putAtRest(lv, leg);
     lv.muzzleFlash->alpha = 0;
   }
   lv.diamondPop->alpha = 0;
@@ -140,54 +140,54 @@ void FireReleased(Level& lv) {
 
 }  // namespace
 
-bool FireButtonTouch(Level& lv, const eng::TouchEvent& event) {
+bool fireButtonTouch(Level& lv, const eng::TouchEvent& event) {
   // The button looks pressed while a finger holds it.
   const bool held = event.phase == eng::TouchPhase::Began || event.phase == eng::TouchPhase::Moved;
   lv.fireButton->image = held ? "firebuttonover.png" : "firebutton.png";
-  if (event.phase == eng::TouchPhase::Began) FirePressed(lv);
-  if (event.phase == eng::TouchPhase::Ended) FireReleased(lv);
+  if (event.phase == eng::TouchPhase::Began) firePressed(lv);
+  if (event.phase == eng::TouchPhase::Ended) fireReleased(lv);
   return true;
 }
 
-void ShotCycle(Level& lv) {
+void shotCycle(Level& lv) {
   if (!lv.firing) {
     for (const ShotLeg& leg : kLegs) {
-      if (HasFlown(lv, leg)) CancelLegs(lv, leg);
+      if (hasFlown(lv, leg)) cancelLegs(lv, leg);
     }
     return;
   }
   // The pose, the way he faces and the bullet are those of the moment the
   // cycle starts; the target is read 10 ms later, as the shot leaves.
   const int aimPose = lv.aimPose, facing = lv.facing;
-  const ShotLeg& leg = LegOf(lv.bulletSide);
+  const ShotLeg& leg = legOf(lv.bulletSide);
   lv.tracer[1]->alpha = 1;
-  Recoil(lv, facing);
-  FlashBlink(lv);
-  TracerFlight(lv, aimPose);
-  BulletFlight(lv, leg);
+  recoil(lv, facing);
+  flashBlink(lv);
+  tracerFlight(lv, aimPose);
+  bulletFlight(lv, leg);
 }
 
-void PauseShotTimers(Level& lv) {
+void pauseShotTimers(Level& lv) {
   for (const ShotLeg& leg : kLegs) {
-    if (!HasFlown(lv, leg)) continue;
-    lv.engine.timers.pause(TimersOf(lv, leg).out);
-    lv.engine.timers.pause(TimersOf(lv, leg).back);
-    PutAtRest(lv, leg);
+    if (!hasFlown(lv, leg)) continue;
+    lv.engine.timers.pause(timersOf(lv, leg).out);
+    lv.engine.timers.pause(timersOf(lv, leg).back);
+    putAtRest(lv, leg);
   }
 }
 
-void ResumeShotTimers(Level& lv) {
+void resumeShotTimers(Level& lv) {
   for (const ShotLeg& leg : kLegs) {
-    if (!HasFlown(lv, leg)) continue;
-    lv.engine.timers.resume(TimersOf(lv, leg).out);
-    lv.engine.timers.resume(TimersOf(lv, leg).back);
+    if (!hasFlown(lv, leg)) continue;
+    lv.engine.timers.resume(timersOf(lv, leg).out);
+    lv.engine.timers.resume(timersOf(lv, leg).back);
   }
 }
 
-void StopGunLoop(Level& lv) { lv.engine.timers.cancel(lv.shots.gunLoop); }
+void stopGunLoop(Level& lv) { lv.engine.timers.cancel(lv.shots.gunLoop); }
 
-void CancelShotTimers(Level& lv) {
-  for (const ShotLeg& leg : kLegs) CancelLegs(lv, leg);
+void cancelShotTimers(Level& lv) {
+  for (const ShotLeg& leg : kLegs) cancelLegs(lv, leg);
 }
 
 }  // namespace game::battle

@@ -21,20 +21,20 @@ struct Shots {
 // and a chain of shot cycles, a release over the button ends them. It never
 // captures the touch, so a finger that slides off before lifting releases
 // nothing.
-bool FireButtonTouch(Level& level, const eng::TouchEvent& event);
+bool fireButtonTouch(Level& level, const eng::TouchEvent& event);
 
 // One shot: the bullet of the current side flies out to the shot target in
 // 50 ms and back in 50 ms, the tracer flies along the aim pose's path, the
 // gun recoils and the muzzle flash blinks. The bullet's return starts the
 // next cycle while `firing` holds.
-void ShotCycle(Level& level);
+void shotCycle(Level& level);
 
 // What a move of the aim knob does to the shots: the bullets' pending legs
 // wait and both bullets go back to rest; the gunshot sound loop stops.
-void PauseShotTimers(Level& level);
-void ResumeShotTimers(Level& level);
-void StopGunLoop(Level& level);
+void pauseShotTimers(Level& level);
+void resumeShotTimers(Level& level);
+void stopGunLoop(Level& level);
 // At the round end: the bullets' pending legs end where they are.
-void CancelShotTimers(Level& level);
+void cancelShotTimers(Level& level);
 
 }  // namespace game::battle

@@ -49,15 +49,15 @@ struct Stream {
 };
 const Stream kLeftStream{
     &Level::leftMonsters, &Level::leftMonsterCount, &Hits::lastKilledLeft, 10, kRightBulletMarkers, 100,
-    ParkKilledLeft};
+    parkKilledLeft};
 const Stream kRightStream{
     &Level::rightMonsters, &Level::rightMonsterCount, &Hits::lastKilledRight, 15, kLeftBulletMarkers, 110,
-    ParkKilledRight};
+    parkKilledRight};
 
 // The index at which `body` is held in a monster list, or 0. A monster's
 // tag is its spawn number, so its entry is looked at first; the tags of the
 // two streams repeat each other, so only the entry itself decides.
-int HeldAt(List<Obj>& monsters, int count, const eng::DisplayObject* body) {
+int heldAt(List<Obj>& monsters, int count, const eng::DisplayObject* body) {
   if (!body) return 0;
   char* end = nullptr;
   const long n = std::strtol(body->tag.c_str(), &end, 10);
@@ -68,7 +68,7 @@ int HeldAt(List<Obj>& monsters, int count, const eng::DisplayObject* body) {
   return 0;
 }
 
-void GrowKillBar(Level& lv) {
+void growKillBar(Level& lv) {
   const Obj& bar = lv.hud.killBar;
   if (!bar || bar->width > kKillBarLimit) return;
   bar->width += lv.profile.killBarStep;
@@ -81,7 +81,7 @@ void GrowKillBar(Level& lv) {
 // first frame after it is due, so a rise started by one would end after the
 // fade and show the diamond again. Where it sags to and rises from is known
 // now: the spark stands on the marker, and the sag has ended by 350 ms.
-void KillEffect(Level& lv, const Obj& marker) {
+void killEffect(Level& lv, const Obj& marker) {
   const Obj& spark = lv.hitSpark;
   const Obj& pop = lv.diamondPop;
   if (!spark || !pop || !marker) return;
@@ -99,18 +99,18 @@ void KillEffect(Level& lv, const Obj& marker) {
   lv.tween(pop, {.time = 100, .delay = 500, .alpha = 0});
 }
 
-void Kill(Level& lv, const Stream& s, int index) {
+void kill(Level& lv, const Stream& s, int index) {
   const Obj monster = (lv.*s.monsters)[index];
   lv.hits.*s.lastKilled = index;
   monster->alpha = 0;
-  GrowKillBar(lv);
+  growKillBar(lv);
   // The Tour's quieter round pays 10 for every kill, whichever bullet made it.
   const int diamonds = lv.rules.streamRewards ? s.diamonds : 10;
   lv.round.addKill(diamonds);
-  DrawRound(lv);
-  EndRound(lv, lv.round.due());
+  drawRound(lv);
+  endRound(lv, lv.round.due());
   if (lv.aimPose >= 1 && lv.aimPose <= 8) {
-    if (const Marker m = s.markers[lv.aimPose]) KillEffect(lv, lv.*m);
+    if (const Marker m = s.markers[lv.aimPose]) killEffect(lv, lv.*m);
   }
   lv.after(s.parkDelay, [&lv, park = s.park, monster] { park(lv, monster); });
   lv.after(200, [&lv] {
@@ -121,39 +121,39 @@ void Kill(Level& lv, const Stream& s, int index) {
 }
 
 // A wall body of one side makes a monster of the other side's stream hop.
-void WallContact(Level& lv, const Stream& s, int index, void (*hop)(Level&, const Obj&), int Hits::*lastContact) {
+void wallContact(Level& lv, const Stream& s, int index, void (*hop)(Level&, const Obj&), int Hits::*lastContact) {
   const Obj monster = (lv.*s.monsters)[index];
   lv.hits.*lastContact = index;
   lv.after(100, [&lv, hop, monster] { hop(lv, monster); });
 }
 
-int Held(Level& lv, const Stream& s, const eng::DisplayObject* body) {
-  return HeldAt(lv.*s.monsters, lv.*s.count, body);
+int held(Level& lv, const Stream& s, const eng::DisplayObject* body) {
+  return heldAt(lv.*s.monsters, lv.*s.count, body);
 }
 
 }  // namespace
 
-void CollisionHandler(Level& lv, const eng::CollisionEvent& event) {
+void collisionHandler(Level& lv, const eng::CollisionEvent& event) {
   if (event.phase != eng::ContactPhase::Began || !event.self) return;
   const std::string& tag = event.self->tag;
   // The right bullet kills the left stream's monsters, the left bullet the
   // right stream's; a bullet at rest in the tunnel mouth kills nothing.
   if (event.self == lv.rightBullet.get()) {
     if (!lv.rightBulletFlying) return;
-    if (const int i = Held(lv, kLeftStream, event.other)) {
+    if (const int i = held(lv, kLeftStream, event.other)) {
       ++lv.hits.killCount;
-      Kill(lv, kLeftStream, i);
+      kill(lv, kLeftStream, i);
     }
   } else if (event.self == lv.leftBullet.get()) {
     if (!lv.leftBulletFlying) return;
-    if (const int i = Held(lv, kRightStream, event.other)) Kill(lv, kRightStream, i);
+    if (const int i = held(lv, kRightStream, event.other)) kill(lv, kRightStream, i);
   } else if (tag == kRightWallTag) {
-    if (const int i = Held(lv, kLeftStream, event.other)) {
-      WallContact(lv, kLeftStream, i, WallHopLeft, &Hits::lastWallContactLeft);
+    if (const int i = held(lv, kLeftStream, event.other)) {
+      wallContact(lv, kLeftStream, i, wallHopLeft, &Hits::lastWallContactLeft);
     }
   } else if (tag == kLeftWallTag) {
-    if (const int i = Held(lv, kRightStream, event.other)) {
-      WallContact(lv, kRightStream, i, WallHopRight, &Hits::lastWallContactRight);
+    if (const int i = held(lv, kRightStream, event.other)) {
+      wallContact(lv, kRightStream, i, wallHopRight, &Hits::lastWallContactRight);
     }
   }
 }

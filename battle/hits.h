@@ -13,6 +13,6 @@ struct Hits {
 };
 
 // The one collision handler of the level's tagged bodies and its monsters.
-void CollisionHandler(Level& level, const eng::CollisionEvent& event);
+void collisionHandler(Level& level, const eng::CollisionEvent& event);
 
 }  // namespace game::battle

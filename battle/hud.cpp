@@ -40,7 +40,7 @@ void setText(Level& lv, const Obj& o, const std::string& s) {
 
 }  // namespace
 
-void BuildHud(Level& lv) {
+void buildHud(Level& lv) {
   const double T = lv.T;
   Hud& h = lv.hud;
   h.diamondBarBack = image(lv, "diamondBarBack", "diobarback.png", {85, 28}, cx - 58, T + 22);
@@ -61,7 +61,7 @@ void BuildHud(Level& lv) {
   }
 }
 
-void DrawRound(Level& lv) {
+void drawRound(Level& lv) {
   const Round& round = lv.round;
   Hud& h = lv.hud;
   setText(lv, h.diamondCount, std::to_string(round.diamonds()));
@@ -72,18 +72,18 @@ void DrawRound(Level& lv) {
   setText(lv, h.clockText, std::to_string(round.clockSeconds()));
 }
 
-void EnergyTick(Level& lv) {
+void energyTick(Level& lv) {
   lv.round.energyTick();
-  DrawRound(lv);
-  EndRound(lv, lv.round.due());
+  drawRound(lv);
+  endRound(lv, lv.round.due());
 }
 
-void ClockTick(Level& lv) {
+void clockTick(Level& lv) {
   lv.round.clockTick();
-  DrawRound(lv);
+  drawRound(lv);
 }
 
-void RemoveHud(Level& lv) {
+void removeHud(Level& lv) {
   Hud& h = lv.hud;
   for (Obj* o : {&h.diamondBarBack, &h.killBar, &h.diamondBar, &h.diamondCount, &h.targetBoard, &h.targetText,
                  &h.clockText, &h.energyFrameBack, &h.energyBar, &h.energyFrame}) {
@@ -91,7 +91,7 @@ void RemoveHud(Level& lv) {
   }
 }
 
-void PublishHud(const Level& lv, eng::StateDump& out) {
+void publishHud(const Level& lv, eng::StateDump& out) {
   out.set("energy", lv.round.energy());
   out.set("diamondCount", lv.round.diamonds());
   if (lv.hud.killBar) out.set("killBarWidth", lv.hud.killBar->width);

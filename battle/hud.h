@@ -12,16 +12,16 @@ struct Hud {
       energyBar, energyFrame;
 };
 
-void BuildHud(Level& level);  // when the level is fully shown
+void buildHud(Level& level);  // when the level is fully shown
 // Shows the round as it stands: the diamond count, the energy as the width
 // of `energyBar` (whose left edge stays at cx+34), and the clock.
-void DrawRound(Level& level);
-void RemoveHud(Level& level);  // at hide
-void PublishHud(const Level& level, eng::StateDump& out);
+void drawRound(Level& level);
+void removeHud(Level& level);  // at hide
+void publishHud(const Level& level, eng::StateDump& out);
 
 // The two one-second ticks of a round, from the moment the level is fully
 // shown: the energy drain with the end checks, and the round clock.
-void EnergyTick(Level& level);
-void ClockTick(Level& level);
+void energyTick(Level& level);
+void clockTick(Level& level);
 
 }  // namespace game::battle

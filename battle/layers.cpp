@@ -38,7 +38,7 @@ void placeResultStoryPanels(Level& lv) {
 
 }  // namespace
 
-void BuildPlayLayers(Level& lv) {
+void buildPlayLayers(Level& lv) {
   Layers& l = lv.layers;
   l.monsters = lv.scene.group();
   l.monsters->name = "monsterLayer";
@@ -50,7 +50,7 @@ void BuildPlayLayers(Level& lv) {
   }
 }
 
-void BuildTopLayer(Level& lv) {
+void buildTopLayer(Level& lv) {
   Layers& l = lv.layers;
   l.top = lv.scene.group();
   l.top->name = "panelLayer";
@@ -72,7 +72,7 @@ void BuildTopLayer(Level& lv) {
   for (int i = 1; i <= p.quitPromptButtons.size(); ++i) moveInto(lv, l.top, p.quitPromptButtons[i]);
 }
 
-void RemoveLayers(Level& lv) {
+void removeLayers(Level& lv) {
   for (eng::Obj* o : {&lv.layers.top, &lv.layers.controls, &lv.layers.monsters}) {
     if (*o) (*o)->removeSelf();
     *o = nullptr;

@@ -18,8 +18,8 @@ struct Layers {
   double resultPanelScale = 1;
 };
 
-void BuildPlayLayers(Level& level);  // at create, once the stage is built
-void BuildTopLayer(Level& level);    // at show, once every panel is built
-void RemoveLayers(Level& level);     // at destroy, after their objects
+void buildPlayLayers(Level& level);  // at create, once the stage is built
+void buildTopLayer(Level& level);    // at show, once every panel is built
+void removeLayers(Level& level);     // at destroy, after their objects
 
 }  // namespace game::battle

@@ -30,7 +30,7 @@ Level::Level(eng::Scene& scene, App& app, const Profile& profile, StartSwitches 
   aim.knobMinX = R - 174;
   aim.knobMaxX = R - 50;
   if (starts.ambience) app.sfx();
-  keyListener_ = engine.input.addKeyListener([this](const eng::KeyEvent& e) { return BackKeyHandler(*this, e); });
+  keyListener_ = engine.input.addKeyListener([this](const eng::KeyEvent& e) { return backKeyHandler(*this, e); });
 }
 
 Level::~Level() { engine.input.removeKeyListener(keyListener_); }
@@ -41,32 +41,32 @@ eng::Channel Level::play(const char* key, bool loop) {
 
 void Level::create() {
   engine.physics.start();
-  BuildScenery(*this);
-  BuildStage(*this);
-  BuildShotsAndGunman(*this);
-  BuildControlsAndLedges(*this);
+  buildScenery(*this);
+  buildStage(*this);
+  buildShotsAndGunman(*this);
+  buildControlsAndLedges(*this);
   if (starts.roundStart) roundStartTimer_ = after(4000, [this] { roundStart(); });
-  BuildCarriers(*this);
-  BuildEffects(*this);
-  BuildPlayLayers(*this);
-  if (starts.carriers) StartCarrierCycle(*this);
-  BuildStageLayers(*this);
+  buildCarriers(*this);
+  buildEffects(*this);
+  buildPlayLayers(*this);
+  if (starts.carriers) startCarrierCycle(*this);
+  buildStageLayers(*this);
   if (variant) variant->created(*this);
 }
 
 // 4000 ms after create: the monsters come and the timeline starts.
 void Level::roundStart() {
-  SlidingBlocksLoop(*this);
-  RunLeftSpawner(*this);
-  RunRightSpawner(*this);
-  MonsterCrossing(*this);
+  slidingBlocksLoop(*this);
+  runLeftSpawner(*this);
+  runRightSpawner(*this);
+  monsterCrossing(*this);
   roundTick_ = every(1000, [this] {
     ++tickCounter;
     eng::log("tick " + std::to_string(tickCounter));
   });
-  FallenCleanupLeft(*this);
-  FallenCleanupRight(*this);
-  timelineTick_ = every(1000, [this] { BattleTimelineTick(*this); });
+  fallenCleanupLeft(*this);
+  fallenCleanupRight(*this);
+  timelineTick_ = every(1000, [this] { battleTimelineTick(*this); });
 }
 
 void Level::footstepsLoop() {
@@ -80,7 +80,7 @@ void Level::startAmbience() {
   after(1000, [this] { play("StartingMOnSound"); });
   after(3000, [this] {
     footstepsLoop();
-    IntroCrossfade(*this);
+    introCrossfade(*this);
   });
 }
 
@@ -99,25 +99,25 @@ void Level::show(eng::Phase phase) {
   if (phase != eng::Phase::Did) return;
   if (starts.writesTourFlag) app.saveStore->exec(SaveStore::kClearTour);
   if (starts.ambience) startAmbience();
-  BuildBombBlast(*this);
-  BuildHud(*this);
-  BuildResultObjects(*this);
-  BuildPauseObjects(*this);
+  buildBombBlast(*this);
+  buildHud(*this);
+  buildResultObjects(*this);
+  buildPauseObjects(*this);
   if (variant) {
     variant->buildPanels(*this);
   } else {
-    BuildStoryPanels(*this);
+    buildStoryPanels(*this);
   }
-  BuildTopLayer(*this);
+  buildTopLayer(*this);
   readSaveRow();
-  ShowBestTime(*this);
+  showBestTime(*this);
   if (starts.energyAndClock) {
-    energyTick_ = every(1000, [this] { EnergyTick(*this); });
-    clockTick_ = every(1000, [this] { ClockTick(*this); });
+    energyTick_ = every(1000, [this] { energyTick(*this); });
+    clockTick_ = every(1000, [this] { clockTick(*this); });
   }
-  TreesMoonDrift(*this);
-  CloudDrift(*this);
-  if (starts.carriers) StartBombHitCheck(*this);
+  treesMoonDrift(*this);
+  cloudDrift(*this);
+  if (starts.carriers) startBombHitCheck(*this);
   engine.physics.start();
   if (variant) variant->shown(*this);
 }
@@ -133,9 +133,9 @@ void Level::hide(eng::Phase) {
   hidden_ = true;
   scene.endTimersAndTweens();
   removeStage();
-  RemoveBombBlast(*this);
-  RemoveHud(*this);
-  RemoveResultObjectsAtHide(*this);
+  removeBombBlast(*this);
+  removeHud(*this);
+  removeResultObjectsAtHide(*this);
 }
 
 void Level::removeStage() {
@@ -208,15 +208,15 @@ void Level::removeMonsters() {
 
 // Every timer and tween of the level ends with its scene, right after this.
 void Level::destroy() {
-  RemoveResultObjectsAtDestroy(*this);
-  RemovePauseObjects(*this);
-  RemoveStoryPanels(*this);
+  removeResultObjectsAtDestroy(*this);
+  removePauseObjects(*this);
+  removeStoryPanels(*this);
   removeMonsters();
   engine.audio->stop(pantingChannel);
   engine.audio->stop(footstepsChannel);
   engine.audio->stop(musicChannel);
   if (variant) variant->destroyed(*this);
-  RemoveLayers(*this);
+  removeLayers(*this);
 }
 
 // The controls moved with the screen's edges; the knob's travel and its
@@ -293,7 +293,7 @@ void Level::publish(eng::StateDump& out) const {
   out.raw("bestTime", result.bestTime ? eng::StateDump::quote(*result.bestTime) : "0");
   out.raw("lastTime", result.lastTime ? eng::StateDump::quote(*result.lastTime) : "0");
   out.set("finalTime", result.finalTime);
-  PublishHud(*this, out);
+  publishHud(*this, out);
 }
 
 // The energy as the dump shows it, so that a replay keeps what a player reads.

@@ -87,29 +87,29 @@ void parkAll(Level& lv, List<Obj>& monsters, int count) {
 
 }  // namespace
 
-void MonsterCrossing(Level& lv) {
+void monsterCrossing(Level& lv) {
   crossRight(lv);
   crossLeft(lv);
-  lv.after(kLoopPeriod, [&lv] { MonsterCrossing(lv); });
+  lv.after(kLoopPeriod, [&lv] { monsterCrossing(lv); });
 }
 
-void FallenCleanupLeft(Level& lv) {
+void fallenCleanupLeft(Level& lv) {
   cleanup(lv, lv.leftMonsters, lv.leftMonsterCount, lv.monsters.leftRemovals, 7000);
-  lv.after(kLoopPeriod, [&lv] { FallenCleanupLeft(lv); });
+  lv.after(kLoopPeriod, [&lv] { fallenCleanupLeft(lv); });
 }
 
-void FallenCleanupRight(Level& lv) {
+void fallenCleanupRight(Level& lv) {
   cleanup(lv, lv.rightMonsters, lv.rightMonsterCount, lv.monsters.rightRemovals, 7200);
-  lv.after(kLoopPeriod, [&lv] { FallenCleanupRight(lv); });
+  lv.after(kLoopPeriod, [&lv] { fallenCleanupRight(lv); });
 }
 
-void WallHopLeft(Level& lv, const Obj& monster) { hop(lv, monster); }
-void WallHopRight(Level& lv, const Obj& monster) { hop(lv, monster); }
+void wallHopLeft(Level& lv, const Obj& monster) { hop(lv, monster); }
+void wallHopRight(Level& lv, const Obj& monster) { hop(lv, monster); }
 
-void ParkKilledLeft(Level& lv, const Obj& monster) { park(lv, monster, cx + 3000, cy + 3000); }
-void ParkKilledRight(Level& lv, const Obj& monster) { park(lv, monster, cx - 3000, cy + 3000); }
+void parkKilledLeft(Level& lv, const Obj& monster) { park(lv, monster, cx + 3000, cy + 3000); }
+void parkKilledRight(Level& lv, const Obj& monster) { park(lv, monster, cx - 3000, cy + 3000); }
 
-void ParkAllMonsters(Level& lv) {
+void parkAllMonsters(Level& lv) {
   parkAll(lv, lv.leftMonsters, lv.leftMonsterCount);
   parkAll(lv, lv.rightMonsters, lv.rightMonsterCount);
 }

@@ -66,7 +66,7 @@ Obj makeMonster(Level& lv, const Stream& s, int n, double y) {
   m->y = y;
   if (s.flipped) m->xScale = -1;
   m->tag = std::to_string(n);
-  m->onCollision = [&lv](const eng::CollisionEvent& e) { CollisionHandler(lv, e); };
+  m->onCollision = [&lv](const eng::CollisionEvent& e) { collisionHandler(lv, e); };
   lv.engine.physics.addBody(m, monsterBody());
   return m;
 }
@@ -81,7 +81,7 @@ void spawnLeftMonster(Level& lv) {
   const Lane& l = lane(lv.monsters.leftLane);
   const Obj m = makeMonster(lv, kLeftStream, n, l.startY);
   lv.leftMonsters[n] = m;
-  lv.tween(m, {.time = 800, .delay = 200, .x = l.leftTargetX, .alpha = 1, .onComplete = [&lv] { RunLeftSpawner(lv); }});
+  lv.tween(m, {.time = 800, .delay = 200, .x = l.leftTargetX, .alpha = 1, .onComplete = [&lv] { runLeftSpawner(lv); }});
 }
 
 // A right spawn draws from the generator as it is and reseeds it 200 ms later.
@@ -93,7 +93,7 @@ void spawnRightMonster(Level& lv) {
   const Obj m = makeMonster(lv, kRightStream, n, l.startY);
   lv.rightMonsters[n] = m;
   lv.tween(m,
-           {.time = 700, .delay = 100, .x = l.rightTargetX, .alpha = 1, .onComplete = [&lv] { RunRightSpawner(lv); }});
+           {.time = 700, .delay = 100, .x = l.rightTargetX, .alpha = 1, .onComplete = [&lv] { runRightSpawner(lv); }});
 }
 
 }  // namespace
@@ -101,13 +101,13 @@ void spawnRightMonster(Level& lv) {
 // The flag is read only here: a spawn whose wait has begun still happens.
 // Each side's chain says whether it has a link pending, so that a resume
 // starts one only where the pause ended it.
-void RunLeftSpawner(Level& lv) {
+void runLeftSpawner(Level& lv) {
   lv.leftSpawnerRunning = lv.spawning;
   if (!lv.spawning) return;
   lv.after(lv.spawnInterval, [&lv] { spawnLeftMonster(lv); });
 }
 
-void RunRightSpawner(Level& lv) {
+void runRightSpawner(Level& lv) {
   lv.rightSpawnerRunning = lv.spawning;
   if (!lv.spawning) return;
   lv.after(lv.spawnInterval, [&lv] { spawnRightMonster(lv); });

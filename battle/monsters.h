@@ -19,28 +19,28 @@ constexpr int kMonsterCrowd = 1;
 // The two spawners: each spawns a monster on a random lane over its side's
 // ledges, walks it off toward the centre and, when the walk ends, calls
 // itself again while `spawning` holds.
-void RunLeftSpawner(Level& level);
-void RunRightSpawner(Level& level);
+void runLeftSpawner(Level& level);
+void runRightSpawner(Level& level);
 
 // The three loops that run every 50 ms from the round start: monsters on the
 // floor are carried across and turned round; fallen ones are removed.
-void MonsterCrossing(Level& level);
-void FallenCleanupLeft(Level& level);
-void FallenCleanupRight(Level& level);
+void monsterCrossing(Level& level);
+void fallenCleanupLeft(Level& level);
+void fallenCleanupRight(Level& level);
 
 // A monster of the left (right) stream that touched a wall body of the far
 // side bumps up 15 units and back.
-void WallHopLeft(Level& level, const eng::Obj& monster);
-void WallHopRight(Level& level, const eng::Obj& monster);
+void wallHopLeft(Level& level, const eng::Obj& monster);
+void wallHopRight(Level& level, const eng::Obj& monster);
 
 // A killed monster of the left (right) stream is hidden and parked far below
 // the stage, where it falls until the cleanup loop removes it. Parked
 // monsters fall through one another, so the parking place never piles up;
 // they still meet everything else.
-void ParkKilledLeft(Level& level, const eng::Obj& monster);
-void ParkKilledRight(Level& level, const eng::Obj& monster);
+void parkKilledLeft(Level& level, const eng::Obj& monster);
+void parkKilledRight(Level& level, const eng::Obj& monster);
 
 // Hides every monster still held in either list and parks it at x = cx+2000.
-void ParkAllMonsters(Level& level);
+void parkAllMonsters(Level& level);
 
 }  // namespace game::battle

@@ -24,11 +24,11 @@ struct ButtonDef {
   void (*handler)(Level&);
 };
 
-void SetAlpha(const Obj& o, double alpha) {
+void setAlpha(const Obj& o, double alpha) {
   if (o) o->alpha = alpha;
 }
 
-Obj MakeButton(Level& lv, const ButtonDef& d, double alpha) {
+Obj makeButton(Level& lv, const ButtonDef& d, double alpha) {
   Obj b = lv.scene.button(d.normal, d.pressed, d.size, [&lv, h = d.handler] { h(lv); });
   b->name = d.name;
   b->x = d.x;
@@ -37,7 +37,7 @@ Obj MakeButton(Level& lv, const ButtonDef& d, double alpha) {
   return b;
 }
 
-Obj MakePanel(Level& lv, const char* name, const char* file, eng::Size size) {
+Obj makePanel(Level& lv, const char* name, const char* file, eng::Size size) {
   Obj p = lv.scene.image(file, size);
   p->name = name;
   p->x = cx;
@@ -46,14 +46,14 @@ Obj MakePanel(Level& lv, const char* name, const char* file, eng::Size size) {
   return p;
 }
 
-void ShowPauseMenu(Level& lv, double alpha) {
-  SetAlpha(lv.pause.pauseMenuPanel, alpha);
-  for (int i = 1; i <= lv.pause.pauseMenuButtons.size(); ++i) SetAlpha(lv.pause.pauseMenuButtons[i], alpha);
+void showPauseMenu(Level& lv, double alpha) {
+  setAlpha(lv.pause.pauseMenuPanel, alpha);
+  for (int i = 1; i <= lv.pause.pauseMenuButtons.size(); ++i) setAlpha(lv.pause.pauseMenuButtons[i], alpha);
 }
 
-void ShowQuitPanel(Level& lv, double alpha) {
-  SetAlpha(lv.pause.quitPanel, alpha);
-  for (int i = 1; i <= lv.pause.quitPromptButtons.size(); ++i) SetAlpha(lv.pause.quitPromptButtons[i], alpha);
+void showQuitPanel(Level& lv, double alpha) {
+  setAlpha(lv.pause.quitPanel, alpha);
+  for (int i = 1; i <= lv.pause.quitPromptButtons.size(); ++i) setAlpha(lv.pause.quitPromptButtons[i], alpha);
 }
 
 // Holds the round where it stands. The chains are held, not ended: their
@@ -63,7 +63,7 @@ void ShowQuitPanel(Level& lv, double alpha) {
 // one-second ticks, the timeline, the carrier cycle and its bomb check, and
 // the round's delayed starts (the carriers' first flight and check, the
 // round start at 4000 ms).
-void PauseRound(Level& lv) {
+void pauseRound(Level& lv) {
   if (lv.round.paused) return;
   lv.round.paused = true;
   lv.pause.spawningBeforePause = lv.spawning;
@@ -76,18 +76,18 @@ void PauseRound(Level& lv) {
 // Gives back exactly what the pause held: a spawner chain that ran at the
 // pause and ended during it starts again, one that still has a link pending
 // goes on by itself, and none starts that was not running.
-void ResumeRound(Level& lv) {
+void resumeRound(Level& lv) {
   if (!lv.round.paused) return;
   lv.round.paused = false;
   lv.spawning = lv.pause.spawningBeforePause;
-  if (lv.spawning && lv.pause.leftSpawnerHeld && !lv.leftSpawnerRunning) RunLeftSpawner(lv);
-  if (lv.spawning && lv.pause.rightSpawnerHeld && !lv.rightSpawnerRunning) RunRightSpawner(lv);
+  if (lv.spawning && lv.pause.leftSpawnerHeld && !lv.leftSpawnerRunning) runLeftSpawner(lv);
+  if (lv.spawning && lv.pause.rightSpawnerHeld && !lv.rightSpawnerRunning) runRightSpawner(lv);
   for (eng::TimerId timer : lv.roundTimers()) lv.engine.timers.resume(timer);
 }
 
 // Reload, menu and next buttons leave the level once at most. The route
 // purges the hidden scenes and waits 1000 ms (the Tour's reload only waits).
-void Leave(Level& lv, Way way) {
+void leave(Level& lv, Way way) {
   if (lv.pause.leavingScene) return;
   lv.pause.leavingScene = true;
   if (lv.rules.levelPauseMenu) lv.play("ButtonTap");
@@ -96,87 +96,87 @@ void Leave(Level& lv, Way way) {
 
 }  // namespace
 
-void PauseButtonEvent(Level& lv) {
+void pauseButtonEvent(Level& lv) {
   if (lv.round.ended()) return;
-  ShowPauseMenu(lv, 1);
-  PauseRound(lv);
+  showPauseMenu(lv, 1);
+  pauseRound(lv);
 }
 
-void ContinueButtonEvent(Level& lv) {
+void continueButtonEvent(Level& lv) {
   if (lv.round.ended()) return;  // the round's end has closed the menu for good
-  ShowPauseMenu(lv, 0);
-  ResumeRound(lv);
+  showPauseMenu(lv, 0);
+  resumeRound(lv);
 }
 
-void HidePauseMenu(Level& lv) { ShowPauseMenu(lv, 0); }
+void hidePauseMenu(Level& lv) { showPauseMenu(lv, 0); }
 
-void ReloadButtonEvent(Level& lv) { Leave(lv, Way::Reload); }
+void reloadButtonEvent(Level& lv) { leave(lv, Way::Reload); }
 
-void MenuButtonEvent(Level& lv) {
+void menuButtonEvent(Level& lv) {
   if (!lv.rules.levelPauseMenu) return;  // the Tour's menu button has no action
-  Leave(lv, Way::Menu);
+  leave(lv, Way::Menu);
 }
 
-void ResultReloadEvent(Level& lv) { Leave(lv, lv.rules.levelPauseMenu ? Way::Reload : Way::Again); }
+void resultReloadEvent(Level& lv) { leave(lv, lv.rules.levelPauseMenu ? Way::Reload : Way::Again); }
 
-void ResultMenuEvent(Level& lv) { Leave(lv, Way::Menu); }
+void resultMenuEvent(Level& lv) { leave(lv, Way::Menu); }
 
-void ShowQuitPrompt(Level& lv) {
+void showQuitPrompt(Level& lv) {
   lv.pause.quitPromptShown = true;
-  ShowQuitPanel(lv, 1);
-  SetAlpha(lv.pause.pauseButton, 0);
-  PauseRound(lv);
+  showQuitPanel(lv, 1);
+  setAlpha(lv.pause.pauseButton, 0);
+  pauseRound(lv);
 }
 
-void CloseButtonEvent(Level& lv) {
+void closeButtonEvent(Level& lv) {
   lv.pause.backKeyArmed = true;
   lv.pause.quitPromptShown = false;
-  ShowQuitPanel(lv, 0);
+  showQuitPanel(lv, 0);
   // After a round end the prompt only closes: nothing of the round comes back.
   if (lv.round.ended()) return;
-  ShowPauseMenu(lv, 0);  // a pause menu under the prompt closes with it
-  SetAlpha(lv.pause.pauseButton, 1);
-  ResumeRound(lv);
+  showPauseMenu(lv, 0);  // a pause menu under the prompt closes with it
+  setAlpha(lv.pause.pauseButton, 1);
+  resumeRound(lv);
 }
 
-void DoneButtonEvent(Level& lv) { follow(lv.scene, Way::Quit); }
+void doneButtonEvent(Level& lv) { follow(lv.scene, Way::Quit); }
 
-bool BackKeyHandler(Level& lv, const eng::KeyEvent& event) {
+bool backKeyHandler(Level& lv, const eng::KeyEvent& event) {
   if (!lv.pause.keyHandlerActive) return false;
   if (event.name == "back" && event.phase == eng::KeyPhase::Up && !lv.pause.quitPromptShown && lv.pause.backKeyArmed) {
-    ShowQuitPrompt(lv);
+    showQuitPrompt(lv);
     lv.pause.backKeyArmed = false;
   }
   return true;
 }
 
-void BuildPauseObjects(Level& lv) {
+void buildPauseObjects(Level& lv) {
   PauseMenu& p = lv.pause;
-  p.pauseButton = MakeButton(
-      lv, {"pauseButton", "pausebutton.png", "pausebuttonover.png", {20, 21}, lv.R - 20, lv.T + 10, PauseButtonEvent},
+  p.pauseButton = makeButton(
+      lv, {"pauseButton", "pausebutton.png", "pausebuttonover.png", {20, 21}, lv.R - 20, lv.T + 10, pauseButtonEvent},
       1);
   p.pauseButton->control = eng::ControlRole::TapButton;
   eng::pin(p.pauseButton, eng::EdgeX::Right, eng::EdgeY::Top);
-  p.pauseMenuPanel = MakePanel(lv, "pauseMenuPanel", "pauseMenu.png", {250, 113});
+  p.pauseMenuPanel = makePanel(lv, "pauseMenuPanel", "pauseMenu.png", {250, 113});
   // clang-format off
   const ButtonDef menu[] = {
-    {"pauseMenuButtons[1]", "ContinueButton.png", "ContinueOverButton.png", {44, 44}, cx - 65, cy + 13, ContinueButtonEvent},
-    {"pauseMenuButtons[2]", "reload.png",         "reloadover.png",         {44, 44}, cx,      cy + 13, ReloadButtonEvent},
-    {"pauseMenuButtons[3]", "menuButton.png",     "menuButtonOver.png",     {44, 44}, cx + 68, cy + 13, MenuButtonEvent},
+    {"pauseMenuButtons[1]", "ContinueButton.png", "ContinueOverButton.png", {44, 44}, cx - 65, cy + 13, continueButtonEvent},
+    {"pauseMenuButtons[2]", "reload.png",         "reloadover.png",         {44, 44}, cx,      cy + 13, reloadButtonEvent},
+    {"pauseMenuButtons[3]", "menuButton.png",     "menuButtonOver.png",     {44, 44}, cx + 68, cy + 13, menuButtonEvent},
   };
   // clang-format on
-  for (int i = 1; i <= 3; ++i) p.pauseMenuButtons[i] = MakeButton(lv, menu[i - 1], 0);
-  p.quitPanel = MakePanel(lv, "quitPanel", "QuitePanel.png", {230, 131});
+  for (int i = 1; i <= 3; ++i) p.pauseMenuButtons[i] = makeButton(lv, menu[i - 1], 0);
+  p.quitPanel = makePanel(lv, "quitPanel", "QuitePanel.png", {230, 131});
   // clang-format off
   const ButtonDef prompt[] = {
-    {"quitPromptButtons[1]", "CloseButton.png", "CloseButtonOver.png", {45, 46}, cx - 36, cy + 43, CloseButtonEvent},
-    {"quitPromptButtons[2]", "DoneButton.png",  "DoneButtonOver.png",  {45, 46}, cx + 33, cy + 42, DoneButtonEvent},
+    {"quitPromptButtons[1]", "CloseButton.png", "CloseButtonOver.png", {45, 46}, cx - 36, cy + 43, closeButtonEvent},
+    {"quitPromptButtons[2]", "DoneButton.png",  "DoneButtonOver.png",  {45, 46}, cx + 33, cy + 42, doneButtonEvent},
   };
   // clang-format on
-  for (int i = 1; i <= 2; ++i) p.quitPromptButtons[i] = MakeButton(lv, prompt[i - 1], 0);
+  for (int i = 1; i <= 2; ++i) p.quitPromptButtons[i] = makeButton(lv, prompt[i - 1], 0);
 }
 
-void RemovePauseObjects(Level& lv) {
+void removePauseObjects(Level& lv) {
   PauseMenu& p = lv.pause;
   for (Obj* o : {&p.pauseButton, &p.pauseMenuPanel, &p.quitPanel}) {
     if (*o) (*o)->removeSelf();

@@ -20,23 +20,23 @@ struct PauseMenu {
   bool keyHandlerActive = true;
 };
 
-void BuildPauseObjects(Level& level);  // after the result objects
+void buildPauseObjects(Level& level);  // after the result objects
 // The level's key handler; reports whether it handled the key.
-bool BackKeyHandler(Level& level, const eng::KeyEvent& event);
+bool backKeyHandler(Level& level, const eng::KeyEvent& event);
 
-void PauseButtonEvent(Level& level);     // opens the pause menu and pauses the round
-void ContinueButtonEvent(Level& level);  // closes the pause menu and resumes the round
-void HidePauseMenu(Level& level);        // at the round end
+void pauseButtonEvent(Level& level);     // opens the pause menu and pauses the round
+void continueButtonEvent(Level& level);  // closes the pause menu and resumes the round
+void hidePauseMenu(Level& level);        // at the round end
 // Shared with the result buttons: leave once, for the reload scene or the menu.
-void ReloadButtonEvent(Level& level);
-void MenuButtonEvent(Level& level);
+void reloadButtonEvent(Level& level);
+void menuButtonEvent(Level& level);
 // The result panels' reload and menu (and next): as above on the levels; in
 // the tour, reload plays the tour once more and menu leads to the menu.
-void ResultReloadEvent(Level& level);
-void ResultMenuEvent(Level& level);
-void ShowQuitPrompt(Level& level);      // opens the quit prompt and pauses the round
-void CloseButtonEvent(Level& level);    // closes it; resumes unless the round has ended
-void DoneButtonEvent(Level& level);     // ends the application at once
-void RemovePauseObjects(Level& level);  // at destroy
+void resultReloadEvent(Level& level);
+void resultMenuEvent(Level& level);
+void showQuitPrompt(Level& level);      // opens the quit prompt and pauses the round
+void closeButtonEvent(Level& level);    // closes it; resumes unless the round has ended
+void doneButtonEvent(Level& level);     // ends the application at once
+void removePauseObjects(Level& level);  // at destroy
 
 }  // namespace game::battle

@@ -48,7 +48,7 @@ void hide(const Obj& o) {
 }
 
 // The result screen shows times as minutes and seconds, "2:53".
-std::string MinutesAndSeconds(long long seconds) {
+std::string minutesAndSeconds(long long seconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%lld:%02lld", seconds / 60, seconds % 60);
   return text;
@@ -57,11 +57,11 @@ std::string MinutesAndSeconds(long long seconds) {
 // The save row keeps a time as minutes with two decimals ("  1.47"), never
 // more than 0.3 s away from the whole second it was made from. A text that
 // is no such time is shown as it is.
-std::string StoredTimeShown(const std::string& stored) {
+std::string storedTimeShown(const std::string& stored) {
   char* end = nullptr;
   const double minutes = std::strtod(stored.c_str(), &end);
   if (end == stored.c_str() || !(minutes >= 0 && minutes < 1e9)) return stored;
-  return MinutesAndSeconds(std::llround(minutes * 60));
+  return minutesAndSeconds(std::llround(minutes * 60));
 }
 
 // The story panel of that number; in the tour, the guide's panel in its place.
@@ -71,12 +71,12 @@ Obj storyPanel(const Level& lv, int n) {
   return panel ? *panel : nullptr;
 }
 
-void popIn(Level& lv, int n) {
-  if (Obj p = storyPanel(lv, n)) PopIn(lv, p, lv.variant ? 1 : lv.layers.resultPanelScale);
+void popInStory(Level& lv, int n) {
+  if (Obj p = storyPanel(lv, n)) popIn(lv, p, lv.variant ? 1 : lv.layers.resultPanelScale);
 }
 
-void popOut(Level& lv, int n) {
-  if (Obj p = storyPanel(lv, n)) PopOut(lv, p);
+void popOutStory(Level& lv, int n) {
+  if (Obj p = storyPanel(lv, n)) popOut(lv, p);
 }
 
 // The Tour's round end is silent.
@@ -89,7 +89,7 @@ void fadeIn(Level& lv, const Obj& o) {
 }
 
 // Play and its sounds stop.
-void Freeze(Level& lv) {
+void freeze(Level& lv) {
   lv.spawning = false;
   lv.fireEnabled = false;
   hide(lv.aimKnob);
@@ -98,28 +98,28 @@ void Freeze(Level& lv) {
   lv.engine.audio->stop(lv.pantingChannel);
   lv.cancelFootsteps();
   lv.engine.audio->stop(lv.footstepsChannel);
-  StopGunLoop(lv);
+  stopGunLoop(lv);
   hide(lv.pause.pauseButton);
 }
 
 // The round's clocks and chains stop; a pause menu open at the end closes:
 // nothing is left for its Continue to resume.
-void StopRound(Level& lv) {
+void stopRound(Level& lv) {
   lv.cancelRoundTicks();
-  CancelShotTimers(lv);
-  StopCarriers(lv);
-  ParkAllMonsters(lv);
-  HidePauseMenu(lv);
-  EndStoryPanels(lv);
+  cancelShotTimers(lv);
+  stopCarriers(lv);
+  parkAllMonsters(lv);
+  hidePauseMenu(lv);
+  endStoryPanels(lv);
 }
 
-void SlideBandsIn(Level& lv) {
+void slideBandsIn(Level& lv) {
   lv.tween(lv.result.letterboxTop, {.time = 900, .y = lv.T + 30});
   lv.tween(lv.result.letterboxBottom, {.time = 900, .y = lv.B - 30});
 }
 
 // The win's result screen, counted from the once-only part.
-void WinScreen(Level& lv) {
+void winScreen(Level& lv) {
   RoundEnd& r = lv.result;
   lv.after(1000, [&lv] { lv.tween(lv.result.letterboxTop, {.time = 900, .y = lv.T + 30}); });
   lv.after(1000, [&lv] {
@@ -133,25 +133,25 @@ void WinScreen(Level& lv) {
   lv.after(1200, [&lv, &r] {
     for (const Obj& o : {r.finalTimeText, r.bestTimeText, r.nextButton, r.reloadButton}) fadeIn(lv, o);
   });
-  lv.after(2000, [&lv] { popIn(lv, 7); });
-  lv.after(3000, [&lv] { popIn(lv, 9); });
+  lv.after(2000, [&lv] { popInStory(lv, 7); });
+  lv.after(3000, [&lv] { popInStory(lv, 9); });
   lv.after(12000, [&lv] {
-    popOut(lv, 7);
-    popOut(lv, 9);
+    popOutStory(lv, 7);
+    popOutStory(lv, 9);
   });
 }
 
-void LoseScreen(Level& lv) {
+void loseScreen(Level& lv) {
   RoundEnd& r = lv.result;
-  lv.after(1000, [&lv] { SlideBandsIn(lv); });
+  lv.after(1000, [&lv] { slideBandsIn(lv); });
   lv.after(1200, [&lv, &r] {
     for (const Obj& o : {r.failPanel, r.reloadButton, r.resultMenuButton}) fadeIn(lv, o);
   });
   lv.after(2000, [&lv] {
     sound(lv, "laugh");
-    popIn(lv, 6);
+    popInStory(lv, 6);
   });
-  lv.after(12000, [&lv] { popOut(lv, 6); });
+  lv.after(12000, [&lv] { popOutStory(lv, 6); });
 }
 
 void removeAll(std::initializer_list<Obj*> objects) {
@@ -162,7 +162,7 @@ void removeAll(std::initializer_list<Obj*> objects) {
 
 }  // namespace
 
-void BuildResultObjects(Level& lv) {
+void buildResultObjects(Level& lv) {
   RoundEnd& r = lv.result;
   r.letterboxTop = image(lv, "letterboxTop", "back3.png", {1500, 150}, cx, lv.T - 150, 0.4);
   r.letterboxBottom = image(lv, "letterboxBottom", "back3.png", {1500, 150}, cx, lv.B + 150, 0.4);
@@ -172,48 +172,48 @@ void BuildResultObjects(Level& lv) {
   r.finalTimeText = text(lv, "finalTimeText", "0:00", cx + 30, cy + 17);
   r.bestTimeText = text(lv, "bestTimeText", "0:00", cx + 30, cy + 43.5);
   r.failPanel = image(lv, "failPanel", "FailedBackEasy.png", {262, 300}, cx, cy, 0);
-  r.nextButton = button(lv, "nextButton", "nextbutton.png", "nextbuttonover.png", cx + 56, ResultMenuEvent);
-  r.reloadButton = button(lv, "reloadButton", "reload.png", "reloadover.png", cx + 2, ResultReloadEvent);
-  r.resultMenuButton = button(lv, "resultMenuButton", "menuButton.png", "menuButtonOver.png", cx - 54, ResultMenuEvent);
+  r.nextButton = button(lv, "nextButton", "nextbutton.png", "nextbuttonover.png", cx + 56, resultMenuEvent);
+  r.reloadButton = button(lv, "reloadButton", "reload.png", "reloadover.png", cx + 2, resultReloadEvent);
+  r.resultMenuButton = button(lv, "resultMenuButton", "menuButton.png", "menuButtonOver.png", cx - 54, resultMenuEvent);
 }
 
-void ShowBestTime(Level& lv) {
+void showBestTime(Level& lv) {
   if (!lv.result.bestTimeText) return;
   // A stored best that is no time at all (damaged or edited) shows as a dash,
   // and so does the fresh save's 200 minutes: a stand-in that any win beats,
   // since no round lasts that long.
   constexpr double kFreshSaveBestMinutes = 200;
   const bool isBest = isUsableTime(lv.result.bestTime) && asNumber(lv.result.bestTime) < kFreshSaveBestMinutes;
-  lv.engine.display.setText(*lv.result.bestTimeText, isBest ? StoredTimeShown(*lv.result.bestTime) : "—");
+  lv.engine.display.setText(*lv.result.bestTimeText, isBest ? storedTimeShown(*lv.result.bestTime) : "—");
 }
 
-void EndRound(Level& lv, Outcome outcome) {
+void endRound(Level& lv, Outcome outcome) {
   if (!lv.round.end(outcome)) return;
-  Freeze(lv);
+  freeze(lv);
   const bool won = outcome == Outcome::Won;
   const int seconds = lv.round.clockSeconds();
   if (won) {
     lv.result.finalTime = finalTime(seconds);
-    if (lv.result.finalTimeText) lv.engine.display.setText(*lv.result.finalTimeText, MinutesAndSeconds(seconds));
+    if (lv.result.finalTimeText) lv.engine.display.setText(*lv.result.finalTimeText, minutesAndSeconds(seconds));
     if (lv.rules.submitsScore) lv.engine.services->setHighScore(lv.profile.leaderboardId, seconds);
   }
-  StopRound(lv);
+  stopRound(lv);
   if (!won) {
-    LoseScreen(lv);
+    loseScreen(lv);
     return;
   }
   // The Tour's clock never runs: its zero time must not become the best
   // time, so a round that submits nothing stores nothing either.
   if (lv.rules.submitsScore && lv.app.saveStore) lv.app.saveStore->recordWin(seconds, lv.result.bestTime);
-  WinScreen(lv);
+  winScreen(lv);
 }
 
-void RemoveResultObjectsAtHide(Level& lv) {
+void removeResultObjectsAtHide(Level& lv) {
   RoundEnd& r = lv.result;
   removeAll({&r.letterboxTop, &r.letterboxBottom, &r.winPanel, &r.finalTimeText, &r.bestTimeText});
 }
 
-void RemoveResultObjectsAtDestroy(Level& lv) {
+void removeResultObjectsAtDestroy(Level& lv) {
   RoundEnd& r = lv.result;
   removeAll({&r.failPanel, &r.nextButton, &r.reloadButton, &r.resultMenuButton});
 }

@@ -17,14 +17,14 @@ struct RoundEnd {
   std::string finalTime;
 };
 
-void BuildResultObjects(Level& level);  // after the HUD
-void ShowBestTime(Level& level);        // once the save row has been read
+void buildResultObjects(Level& level);  // after the HUD
+void showBestTime(Level& level);        // once the save row has been read
 // Ends the round with that outcome, once: play and its sounds stop, the
 // round's timers end, the monsters are parked, the pause menu and the story
 // panels go, a win is stored, and the result screen comes. A round that has
 // ended already, or an outcome of Playing, changes nothing.
-void EndRound(Level& level, Outcome outcome);
-void RemoveResultObjectsAtHide(Level& level);     // bands, win panel, time texts
-void RemoveResultObjectsAtDestroy(Level& level);  // fail panel and the result buttons
+void endRound(Level& level, Outcome outcome);
+void removeResultObjectsAtHide(Level& level);     // bands, win panel, time texts
+void removeResultObjectsAtDestroy(Level& level);  // fail panel and the result buttons
 
 }  // namespace game::battle

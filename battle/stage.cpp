@@ -40,7 +40,7 @@ void staticBody(Level& lv, const Obj& o) {
 
 void tag(Level& lv, const Obj& o, const char* t) {
   o->tag = t;
-  o->onCollision = [&lv](const eng::CollisionEvent& e) { CollisionHandler(lv, e); };
+  o->onCollision = [&lv](const eng::CollisionEvent& e) { collisionHandler(lv, e); };
 }
 
 // A fragment or wall piece: image, static body, optional tag, hidden or not.
@@ -58,10 +58,10 @@ std::string indexed(const char* list, int i) { return std::string(list) + "[" + 
 
 }  // namespace
 
-void BuildHitSpark(Level& lv);
-void BuildDiamondAndBlast(Level& lv);
+void buildHitSpark(Level& lv);
+void buildDiamondAndBlast(Level& lv);
 
-void BuildScenery(Level& lv) {
+void buildScenery(Level& lv) {
   const Profile& p = lv.profile;
   lv.backdrop = image(lv, "backdrop", p.backdrop, {}, cx, cy + 50);
   if (lv.starts.introPicture) hide(lv.backdrop);
@@ -77,7 +77,7 @@ void BuildScenery(Level& lv) {
   pin(lv.moon, EdgeX::Left);
 }
 
-void BuildStage(Level& lv) {
+void buildStage(Level& lv) {
   lv.tunnel = image(lv, "tunnel", "tunnel2.png", Size{533, 200}, cx, cy + 130);
   // The broken wall's fragments as they stand on the right; the left side mirrors them.
   // clang-format off
@@ -138,7 +138,7 @@ void BuildStage(Level& lv) {
   }
 }
 
-void BuildShotsAndGunman(Level& lv) {
+void buildShotsAndGunman(Level& lv) {
   eng::BodyDef kinematic;
   kinematic.type = eng::BodyType::Kinematic;
   kinematic.fixtures[0].friction = 0;
@@ -167,7 +167,7 @@ void BuildShotsAndGunman(Level& lv) {
   hide(lv.gunmanPoof);
 }
 
-void BuildControlsAndLedges(Level& lv) {
+void buildControlsAndLedges(Level& lv) {
   lv.aimTrack = image(lv, "aimTrack", "barmove.png", Size{160, 40}, lv.R - 110, lv.B - 20);
   lv.aimTrack->alpha = 0.6;
   pin(lv.aimTrack, EdgeX::Right, EdgeY::Bottom);
@@ -176,12 +176,12 @@ void BuildControlsAndLedges(Level& lv) {
   lv.aimKnob->control = eng::ControlRole::Slider;
   lv.aimKnob->slideSpeed = (lv.aim.knobMaxX - lv.aim.knobMinX) / kKeySweepSeconds;
   pin(lv.aimKnob, EdgeX::Right, EdgeY::Bottom);
-  lv.aimKnob->onTouch = [&lv](const eng::TouchEvent& e) { return AimKnobTouch(lv, e); };
+  lv.aimKnob->onTouch = [&lv](const eng::TouchEvent& e) { return aimKnobTouch(lv, e); };
   lv.fireButton = image(lv, "fireButton", "firebutton.png", Size{70, 50}, lv.L + 50, lv.B - 25);
   lv.fireButton->alpha = 0.6;
   lv.fireButton->control = eng::ControlRole::HoldButton;
   pin(lv.fireButton, EdgeX::Left, EdgeY::Bottom);
-  lv.fireButton->onTouch = [&lv](const eng::TouchEvent& e) { return FireButtonTouch(lv, e); };
+  lv.fireButton->onTouch = [&lv](const eng::TouchEvent& e) { return fireButtonTouch(lv, e); };
 
   lv.rightAimMarker = image(lv, "rightAimMarker", "targetaim.png", Size{30, 30}, cx + 160, cy + 100);
   lv.topAimMarker = image(lv, "topAimMarker", "targetaim.png", Size{30, 30}, cx + 160, cy + 15);
@@ -203,7 +203,7 @@ void BuildControlsAndLedges(Level& lv) {
   }
 }
 
-void BuildCarriers(Level& lv) {
+void buildCarriers(Level& lv) {
   const eng::Point rest[] = {
       {cx - 50, lv.T - 50}, {cx + 50, lv.T - 50}, {lv.L - 50, lv.T - 50}, {lv.R - 50, lv.T - 50}};
   for (int i = 1; i <= 4; ++i) {
@@ -225,13 +225,13 @@ void BuildCarriers(Level& lv) {
   lv.bombCarriers[5] = lv.introBackdrop;
 }
 
-void BuildEffects(Level& lv) {
+void buildEffects(Level& lv) {
   if (lv.variant) {
     lv.hitSpark = lv.variant->buildKillSprite(lv);
   } else {
-    BuildHitSpark(lv);
+    buildHitSpark(lv);
   }
-  BuildDiamondAndBlast(lv);
+  buildDiamondAndBlast(lv);
 }
 
 // An effect sprite: hidden, tagged, started and paused at once, so it shows
@@ -250,20 +250,20 @@ Obj effectSprite(Level& lv, const char* name, const eng::SpriteSheet& sheet, std
   return s;
 }
 
-void BuildHitSpark(Level& lv) {
+void buildHitSpark(Level& lv) {
   lv.hitSpark = effectSprite(lv, "hitSpark", {"Robo_Present_Effect.png", 192, 192, 20},
                              {{"normalRun", 1, 20, 400, 0}, {"stand", 3, 3, 600, 0}, {"HardJump", 2, 2, 600, 0}}, cx,
                              cy, 0.5, "banganims");
 }
 
-void BuildDiamondAndBlast(Level& lv) {
+void buildDiamondAndBlast(Level& lv) {
   lv.diamondPop = image(lv, "diamondPop", "YellowDiomnd.png", Size{30, 33}, cx + 160, cy + 100);
   hide(lv.diamondPop);
   lv.groundBlast = effectSprite(lv, "groundBlast", {"explosjon3.png", 128, 128, 16, 2}, {{"BlastAnim", 1, 16, 1000, 1}},
                                 cx - 186, cy + 40, 1.3, "GroundBlasg");
 }
 
-void BuildStageLayers(Level& lv) {
+void buildStageLayers(Level& lv) {
   eng::DisplayObject& layer = lv.scene.view();
   const Obj bottomToTop[] = {lv.backdrop,      lv.introBackdrop,  lv.clouds,       lv.buildings, lv.trees,
                              lv.moon,          lv.leftTree,       lv.rightTree,    lv.tunnel,    lv.pitFloor,

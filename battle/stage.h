@@ -25,12 +25,12 @@ inline constexpr const char* kRightWallTag = "WallTwoColi";
 // bullets, the gunman, the controls, the markers, the ledges, the carriers,
 // the intro picture and the effect sprites. `BuildStageLayers` then moves the
 // back layers into the scene's own layer, beneath everything.
-void BuildScenery(Level& level);
-void BuildStage(Level& level);
-void BuildShotsAndGunman(Level& level);
-void BuildControlsAndLedges(Level& level);
-void BuildCarriers(Level& level);
-void BuildEffects(Level& level);
-void BuildStageLayers(Level& level);
+void buildScenery(Level& level);
+void buildStage(Level& level);
+void buildShotsAndGunman(Level& level);
+void buildControlsAndLedges(Level& level);
+void buildCarriers(Level& level);
+void buildEffects(Level& level);
+void buildStageLayers(Level& level);
 
 }  // namespace game::battle

@@ -58,7 +58,7 @@ const std::array<StoryPanel, 9> kStoryPanels{{
 }};
 // clang-format on
 
-enum class Step { PopIn, Shrink, FadeOut };
+enum class Step { popIn, Shrink, FadeOut };
 
 struct StoryTimer {
   Ms at;  // from the moment the level is fully shown
@@ -69,13 +69,13 @@ struct StoryTimer {
 
 // clang-format off
 const StoryTimer kStorySchedule[] = {
-  {100,   3, Step::PopIn,   true},
+  {100,   3, Step::popIn,   true},
   {6000,  3, Step::Shrink,  false},
   {6200,  3, Step::FadeOut, false},
-  {24000, 4, Step::PopIn,   true},
+  {24000, 4, Step::popIn,   true},
   {34000, 4, Step::Shrink,  false},
   {34200, 4, Step::FadeOut, false},
-  {44000, 8, Step::PopIn,   false},
+  {44000, 8, Step::popIn,   false},
   {55000, 8, Step::Shrink,  false},
   {55200, 8, Step::FadeOut, false},
 };
@@ -90,10 +90,10 @@ void runStoryStep(Level& lv, const StoryTimer& t) {
   if (t.laugh) lv.play("laugh");
   const Obj panel = storyPanel(lv, t.panel);
   if (!panel || panel->removed()) return;
-  if (t.step == Step::PopIn && lv.round.ended()) return;
+  if (t.step == Step::popIn && lv.round.ended()) return;
   switch (t.step) {
-    case Step::PopIn:
-      PopIn(lv, panel);
+    case Step::popIn:
+      popIn(lv, panel);
       break;
     case Step::Shrink:
       lv.tween(panel, {.time = 100, .xScale = 0.1, .yScale = 0.1});
@@ -108,9 +108,9 @@ void runStoryStep(Level& lv, const StoryTimer& t) {
 void popStoryPanel(Level& lv, int n, bool laugh) {
   lv.after(2000, [&lv, n, laugh] {
     if (laugh) lv.play("laugh");
-    if (!lv.round.ended()) PopIn(lv, storyPanel(lv, n));
+    if (!lv.round.ended()) popIn(lv, storyPanel(lv, n));
   });
-  lv.after(12000, [&lv, n] { PopOut(lv, storyPanel(lv, n)); });
+  lv.after(12000, [&lv, n] { popOut(lv, storyPanel(lv, n)); });
 }
 
 // ---- The blasts ----
@@ -165,7 +165,7 @@ void showFragments(WallSide& side) {
 }
 
 // The wall gives way to rubble.
-void WallBlast(Level& lv, int side) {
+void wallBlast(Level& lv, int side) {
   if (!side) return;
   const BlastSide& s = blastSide(side);
   WallSide& wall = lv.*s.wall;
@@ -179,7 +179,7 @@ void WallBlast(Level& lv, int side) {
 }
 
 // The rubble gives way to the broken wall, and the monsters come faster.
-void Breach(Level& lv, int side) {
+void breach(Level& lv, int side) {
   if (!side) return;
   const BlastSide& s = blastSide(side);
   WallSide& wall = lv.*s.wall;
@@ -200,28 +200,28 @@ void showAllButFragmentFour(WallSide& side) {
 
 // ---- The rows of the timeline ----
 
-void FirstWallBlast(Level& lv) {
+void firstWallBlast(Level& lv) {
   const int side = sideOfPose(lv.aimPose);
   if (!side) return;
-  WallBlast(lv, side);
+  wallBlast(lv, side);
   lv.timeline.firstBlastSide = side;
 }
 
-void SecondWallBlast(Level& lv) { WallBlast(lv, otherSide(lv.timeline.firstBlastSide)); }
+void secondWallBlast(Level& lv) { wallBlast(lv, otherSide(lv.timeline.firstBlastSide)); }
 
-void FirstBreach(Level& lv) {
+void firstBreach(Level& lv) {
   const int side = sideOfPose(lv.aimPose);
   if (!side) return;
   lv.round.diamondDecay = true;
   popStoryPanel(lv, 2, false);
   lv.timeline.firstBlastSide = side;
-  Breach(lv, side);
+  breach(lv, side);
 }
 
-void SecondBreach(Level& lv) { Breach(lv, otherSide(lv.timeline.firstBlastSide)); }
+void secondBreach(Level& lv) { breach(lv, otherSide(lv.timeline.firstBlastSide)); }
 
 // The left post is cut down to its stub.
-void LeftPostCut(Level& lv) {
+void leftPostCut(Level& lv) {
   eng::log("timeline: left post cut");
   lv.play("BombSoundTwo");
   blastAt(lv, cx - 100, cy + 110);
@@ -231,7 +231,7 @@ void LeftPostCut(Level& lv) {
 }
 
 // The right post is cut down, with the warlord's laugh.
-void RightPostCut(Level& lv) {
+void rightPostCut(Level& lv) {
   eng::log("timeline: right post cut");
   popStoryPanel(lv, 5, true);
   lv.play("BombSoundTwo");
@@ -242,7 +242,7 @@ void RightPostCut(Level& lv) {
 }
 
 // Both stubs are taken away, the blocks reach in faster and no more monsters come.
-void Clearing(Level& lv) {
+void clearing(Level& lv) {
   eng::log("timeline: clearing");
   blastAt(lv, cx + 100, cy + 110);
   lv.timeline.rightBlockReach = 100;
@@ -275,18 +275,18 @@ void coverGunman(Level& lv) {
   lv.groundBlast->alpha = 1;
 }
 
-void FinalBlast(Level& lv) {
+void finalBlast(Level& lv) {
   eng::log("timeline: final blast");
   lv.play("BombSoundTwo");
   coverGunman(lv);
-  ParkAllMonsters(lv);
+  parkAllMonsters(lv);
   playBlast(lv);
   for (const Obj& o : {lv.gunmanBody, lv.gunmanHead, lv.gunmanGun}) hide(o);
   if (lv.gunmanPoof && lv.gunmanBody) lv.gunmanPoof->x = lv.gunmanBody->x;
   show(lv.gunmanPoof);
 }
 
-void AfterBlast(Level& lv) {
+void afterBlast(Level& lv) {
   lv.play("BombSoundTwo");
   coverGunman(lv);
   playBlast(lv);
@@ -299,8 +299,8 @@ struct TimelineRow {
 };
 
 const TimelineRow kTimeline[] = {
-    {30, FirstWallBlast}, {40, SecondWallBlast}, {90, FirstBreach}, {120, SecondBreach}, {150, LeftPostCut},
-    {170, RightPostCut},  {220, Clearing},       {225, FinalBlast}, {226, AfterBlast},
+    {30, firstWallBlast}, {40, secondWallBlast}, {90, firstBreach}, {120, secondBreach}, {150, leftPostCut},
+    {170, rightPostCut},  {220, clearing},       {225, finalBlast}, {226, afterBlast},
 };
 
 // ---- The sliding blocks and floating steps (always invisible) ----
@@ -318,7 +318,7 @@ void stepsTo(Level& lv, const std::array<double, 4>& xs) {
 
 }  // namespace
 
-void BuildStoryPanels(Level& lv) {
+void buildStoryPanels(Level& lv) {
   for (int n = 1; n <= int(kStoryPanels.size()); ++n) {
     const StoryPanel& p = kStoryPanels[std::size_t(n - 1)];
     Obj o = lv.scene.image(p.art, p.size);
@@ -338,7 +338,7 @@ void BuildStoryPanels(Level& lv) {
   }
 }
 
-void SlidingBlocksLoop(Level& lv) {
+void slidingBlocksLoop(Level& lv) {
   // Each tween reads the reach and the slide time as it starts.
   lv.after(10,
            [&lv] { slide(lv, lv.rightSlidingBlock, cx + lv.timeline.rightBlockReach, lv.timeline.platformSlideTime); });
@@ -348,7 +348,7 @@ void SlidingBlocksLoop(Level& lv) {
   });
   lv.after(1100, [&lv] {
     if (!lv.rightSlidingBlock) return;
-    slide(lv, lv.rightSlidingBlock, cx + 300, 1000, [&lv] { SlidingBlocksLoop(lv); });
+    slide(lv, lv.rightSlidingBlock, cx + 300, 1000, [&lv] { slidingBlocksLoop(lv); });
   });
   lv.after(1200, [&lv] {
     slide(lv, lv.leftSlidingBlock, cx - 300, 1000);
@@ -356,21 +356,21 @@ void SlidingBlocksLoop(Level& lv) {
   });
 }
 
-void BattleTimelineTick(Level& lv) {
+void battleTimelineTick(Level& lv) {
   ++lv.round.gameSecond;
   for (const TimelineRow& row : kTimeline) {
     if (row.gameSecond == lv.round.gameSecond) row.run(lv);
   }
 }
 
-void EndStoryPanels(Level& lv) {
+void endStoryPanels(Level& lv) {
   for (int n : {2, 3, 4, 5, 8}) {
     const Obj panel = storyPanel(lv, n);
-    if (panel && panel->alpha > 0) PopOut(lv, panel);
+    if (panel && panel->alpha > 0) popOut(lv, panel);
   }
 }
 
-void RemoveStoryPanels(Level& lv) {
+void removeStoryPanels(Level& lv) {
   for (int n = 1; n <= lv.timeline.storyPanels.size(); ++n) {
     if (Obj& o = lv.timeline.storyPanels[n]) o->removeSelf();
   }

@@ -17,11 +17,11 @@ struct Timeline {
   int firstBlastSide = 0;  // the side of the first wall blast, then of the first breach
 };
 
-void BuildStoryPanels(Level& level);  // and the story panels' timers
-void SlidingBlocksLoop(Level& level);
-void BattleTimelineTick(Level& level);
+void buildStoryPanels(Level& level);  // and the story panels' timers
+void slidingBlocksLoop(Level& level);
+void battleTimelineTick(Level& level);
 // At the round end: the round's story panels still up pop out.
-void EndStoryPanels(Level& level);
-void RemoveStoryPanels(Level& level);  // at destroy
+void endStoryPanels(Level& level);
+void removeStoryPanels(Level& level);  // at destroy
 
 }  // namespace game::battle

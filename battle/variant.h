@@ -23,8 +23,10 @@ public:
   // The variant's own sound for a key, or nothing.
   virtual eng::SoundId sound(const char* key) = 0;
   // The guide's hooks in the two controls.
-  virtual void aimMoved(Level&) {}              // between the knob's move steps 2 and 3
-  virtual void aimMovedAfterGunLoop(Level&) {}  // between its move steps 3 and 4
+  // A move of the aim knob: after the shots are held, and again after the
+  // gunshot sound has stopped.
+  virtual void aimMoved(Level&) {}
+  virtual void aimMovedAfterGunLoop(Level&) {}
   virtual void firePressed(Level&) {}           // on a press that acts, before `firing` is set
 };
 

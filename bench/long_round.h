@@ -76,16 +76,16 @@ public:
   void addChains() {
     for (eng::Ms at : {4100, 4500, 4900}) {
       engine->runUntil(at);
-      game::battle::RunLeftSpawner(*lv);
-      game::battle::RunRightSpawner(*lv);
+      game::battle::runLeftSpawner(*lv);
+      game::battle::runRightSpawner(*lv);
     }
   }
 
   // Shoots every monster standing on its far side except each twentieth,
   // and parks it 100 ms (110 ms) later as the kill handler does.
   void shoot() {
-    shootStream(lv->leftMonsters, lv->leftMonsterCount, +1, 100, game::battle::ParkKilledLeft);
-    shootStream(lv->rightMonsters, lv->rightMonsterCount, -1, 110, game::battle::ParkKilledRight);
+    shootStream(lv->leftMonsters, lv->leftMonsterCount, +1, 100, game::battle::parkKilledLeft);
+    shootStream(lv->rightMonsters, lv->rightMonsterCount, -1, 110, game::battle::parkKilledRight);
   }
 
   void play(eng::Ms until) {
@@ -115,8 +115,8 @@ public:
     eng::Ms next = 4100;
     for (int chains = 0; chains < wanted / 10; ++chains, next += 50) {
       while (engine->clock.now() < next) frame();
-      game::battle::RunLeftSpawner(*lv);
-      game::battle::RunRightSpawner(*lv);
+      game::battle::runLeftSpawner(*lv);
+      game::battle::runRightSpawner(*lv);
     }
     while (liveMonsters() < wanted && engine->clock.now() < 120000) frame();
     lv->spawning = false;

@@ -262,7 +262,7 @@ void BM_ParkedCrowd(benchmark::State& state) {
   LongRound round;
   BareWorld bare(round);
   state.counters["monsters"] = gatherCrowd(round, bare, int(state.range(0)));
-  game::battle::ParkAllMonsters(*round.lv);
+  game::battle::parkAllMonsters(*round.lv);
   measureFrames(state, round, bare);
 }
 BENCHMARK(BM_ParkedCrowd)->Arg(150)->Arg(300)->Iterations(30)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -276,9 +276,9 @@ void BM_MonsterLoopPasses(benchmark::State& state) {
   Level& lv = *round.lv;
   lv.spawning = false;
   for (auto _ : state) {
-    game::battle::MonsterCrossing(lv);
-    game::battle::FallenCleanupLeft(lv);
-    game::battle::FallenCleanupRight(lv);
+    game::battle::monsterCrossing(lv);
+    game::battle::fallenCleanupLeft(lv);
+    game::battle::fallenCleanupRight(lv);
   }
   lv.scene.endTimersAndTweens();  // each pass scheduled its own next pass
   state.counters["entries"] = lv.leftMonsterCount + lv.rightMonsterCount;

@@ -135,7 +135,7 @@ private:
 
   eng::Scene& scene_;
   App& app_;
-  BackKeyHandler keys_;  // its flag is `creditsKeysActive`
+  backKeyHandler keys_;  // its flag is `creditsKeysActive`
   eng::Obj background_, backButton_;
   std::vector<eng::Obj> texts_;
   bool leaving_ = false;

@@ -100,7 +100,7 @@ private:
 
   eng::Scene& scene_;
   App& app_;
-  BackKeyHandler keys_;  // its flag is `leaderboardKeysActive`
+  backKeyHandler keys_;  // its flag is `leaderboardKeysActive`
   eng::Obj leaderboardBackground, leaderboardTitle;
   eng::LocalGameServices* local_ = nullptr;
   eng::Obj view_;

@@ -150,28 +150,28 @@ void Guide::shown(Level& lv) {
 void Guide::partOne(Level& lv) {
   auto at = [&lv](eng::Ms t, std::function<void()> step) { lv.after(t, std::move(step)); };
   auto panel = [this](int slot) { return tourPanels[slot]; };
-  at(100, [&lv, panel] { battle::PopIn(lv, panel(3)); });
-  at(8000, [&lv, panel] { battle::PopOut(lv, panel(3)); });
-  at(8500, [&lv, panel] { battle::PopIn(lv, panel(2)); });
-  at(16000, [&lv, panel] { battle::PopOut(lv, panel(2)); });
+  at(100, [&lv, panel] { battle::popIn(lv, panel(3)); });
+  at(8000, [&lv, panel] { battle::popOut(lv, panel(3)); });
+  at(8500, [&lv, panel] { battle::popIn(lv, panel(2)); });
+  at(16000, [&lv, panel] { battle::popOut(lv, panel(2)); });
   at(16500, [&lv, panel] {
     lv.play("StartingMOnSound");
-    battle::PopIn(lv, panel(4));
+    battle::popIn(lv, panel(4));
   });
-  at(25000, [&lv, panel] { battle::PopOut(lv, panel(4)); });
+  at(25000, [&lv, panel] { battle::popOut(lv, panel(4)); });
   at(25800, [&lv, panel] {
     lv.play("laugh");
-    battle::PopIn(lv, panel(5));
-    battle::RunLeftSpawner(lv);
-    battle::RunRightSpawner(lv);
+    battle::popIn(lv, panel(5));
+    battle::runLeftSpawner(lv);
+    battle::runRightSpawner(lv);
   });
   at(32000, [&lv] { lv.spawning = false; });
-  at(33000, [&lv, panel] { battle::PopOut(lv, panel(5)); });
-  at(33500, [&lv, panel] { battle::PopIn(lv, panel(6)); });
-  at(45000, [&lv, panel] { battle::PopOut(lv, panel(6)); });
+  at(33000, [&lv, panel] { battle::popOut(lv, panel(5)); });
+  at(33500, [&lv, panel] { battle::popIn(lv, panel(6)); });
+  at(45000, [&lv, panel] { battle::popOut(lv, panel(6)); });
   // The flash: the wave is parked while it covers the stage.
   at(47500, [&lv, panel] {
-    battle::ParkAllMonsters(lv);
+    battle::parkAllMonsters(lv);
     setAlpha(panel(7), 1);
     lv.tween(panel(10), {.time = 500, .xScale = 1, .yScale = 1, .alpha = 1});
   });
@@ -195,10 +195,10 @@ void Guide::gunmanArrives(Level& lv) {
   auto panel = [this](int slot) { return tourPanels[slot]; };
   lv.after(100, [&lv, panel] {
     lv.play("monsterspeak");
-    battle::PopIn(lv, panel(9));
+    battle::popIn(lv, panel(9));
   });
-  lv.after(12000, [&lv, panel] { battle::PopOut(lv, panel(9)); });
-  lv.after(13000, [&lv, panel] { battle::PopIn(lv, panel(14)); });
+  lv.after(12000, [&lv, panel] { battle::popOut(lv, panel(9)); });
+  lv.after(13000, [&lv, panel] { battle::popIn(lv, panel(14)); });
   lv.after(14000, [this, &lv] {
     setAlpha(lv.aimTrack, 0.6);
     setAlpha(lv.aimKnob, 0.6);
@@ -255,23 +255,23 @@ void Guide::partTwo(Level& lv) {
   if (!partTwoArmed) return;
   partTwoArmed = false;
   auto panel = [this](int slot) { return tourPanels[slot]; };
-  lv.after(100, [&lv, panel] { battle::PopOut(lv, panel(14)); });
+  lv.after(100, [&lv, panel] { battle::popOut(lv, panel(14)); });
   lv.after(2000, [&lv, panel] {
     setAlpha(lv.hud.targetBoard, 1);
     setAlpha(lv.hud.targetText, 1);
-    battle::PopIn(lv, panel(15));
+    battle::popIn(lv, panel(15));
   });
-  lv.after(12000, [&lv, panel] { battle::PopOut(lv, panel(15)); });
+  lv.after(12000, [&lv, panel] { battle::popOut(lv, panel(15)); });
   lv.after(12500, [&lv, panel] {
     const battle::Hud& h = lv.hud;
     for (const Obj& o : {h.energyFrameBack, h.energyBar, h.energyFrame, h.diamondBarBack, h.diamondBar, h.diamondCount})
       setAlpha(o, 1);
-    battle::PopIn(lv, panel(16));
+    battle::popIn(lv, panel(16));
   });
-  lv.after(24000, [&lv, panel] { battle::PopOut(lv, panel(16)); });
-  lv.after(24500, [&lv, panel] { battle::PopIn(lv, panel(17)); });
-  lv.after(34000, [&lv, panel] { battle::PopOut(lv, panel(17)); });
-  lv.after(34800, [&lv, panel] { battle::PopIn(lv, panel(18)); });
+  lv.after(24000, [&lv, panel] { battle::popOut(lv, panel(16)); });
+  lv.after(24500, [&lv, panel] { battle::popIn(lv, panel(17)); });
+  lv.after(34000, [&lv, panel] { battle::popOut(lv, panel(17)); });
+  lv.after(34800, [&lv, panel] { battle::popIn(lv, panel(18)); });
 }
 
 void Guide::playTapped(Level& lv) {

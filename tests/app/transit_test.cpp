@@ -104,7 +104,7 @@ TEST(Routes, EveryRouteLeadsToAKnownSceneOrEndsTheGame) {
   }
   EXPECT_EQ(game::findRoute("level1", game::Way::Next)->to, std::string("MenuPerge"));
   EXPECT_EQ(game::backKeyOf("menu"), game::BackKey::Default);
-  EXPECT_EQ(game::backKeyOf("credits"), game::BackKey::Leave);
+  EXPECT_EQ(game::backKeyOf("credits"), game::BackKey::leave);
 }
 
 }  // namespace

@@ -259,10 +259,10 @@ TEST_F(CarrierTest, APauseBeforeTheFirstFlightPutsItOffByThePause) {
   Level& lv = level();
   standAt(kLeft);
   run(21000);
-  game::battle::PauseButtonEvent(lv);
+  game::battle::pauseButtonEvent(lv);
   EXPECT_TRUE(flights(36000).empty()) << "no flight at 22 s";
   EXPECT_EQ(bombs(), 0);
-  game::battle::ContinueButtonEvent(lv);
+  game::battle::continueButtonEvent(lv);
   EXPECT_FALSE(lv.carriers.flightSteps[1][0]) << "the resume sets no carrier off";
   EXPECT_EQ(flights(50000), (Flights{{37000, 1}, {49000, 2}})) << "the first flight 1000 ms after the Continue";
   EXPECT_EQ(bombs(), 1) << "and its hit check runs";
@@ -273,9 +273,9 @@ TEST_F(CarrierTest, APauseInFlightHoldsTheCycleAndTheRoundEndStopsIt) {
   Level& lv = level();
   standAt(kNowhere);
   run(25000);
-  game::battle::PauseButtonEvent(lv);
+  game::battle::pauseButtonEvent(lv);
   run(26000);
-  game::battle::ContinueButtonEvent(lv);
+  game::battle::continueButtonEvent(lv);
   EXPECT_EQ(flights(63000), (Flights{{35000, 2}, {47000, 3}, {59000, 4}})) << "one cycle, 1000 ms late";
   engine->timers.cancel(lv.carriers.cycle);
   EXPECT_TRUE(flights(87000).empty()) << "cancelling its link ends the only chain";

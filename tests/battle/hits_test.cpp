@@ -9,7 +9,7 @@ namespace {
 using eng::CollisionEvent;
 using eng::ContactPhase;
 using eng::Obj;
-using game::battle::CollisionHandler;
+using game::battle::collisionHandler;
 using game::battle::Level;
 constexpr double cx = Level::cx, cy = Level::cy;
 
@@ -31,7 +31,7 @@ protected:
   Obj addRight() { return add(lv().rightMonsters, lv().rightMonsterCount, cx + 120); }
 
   void report(const Obj& self, const Obj& other, ContactPhase phase = ContactPhase::Began) {
-    CollisionHandler(lv(), CollisionEvent{.phase = phase, .self = self.get(), .other = other.get()});
+    collisionHandler(lv(), CollisionEvent{.phase = phase, .self = self.get(), .other = other.get()});
   }
   void hitLeft(const Obj& m) { report(lv().rightBullet, m); }
   void hitRight(const Obj& m) { report(lv().leftBullet, m); }
@@ -190,7 +190,7 @@ TEST_F(HitsTest, AKillWithTheEnergyBelowOneLosesAndTheEndPathsParkEveryMonster) 
   EXPECT_FALSE(lv().spawning);
   EXPECT_FALSE(lv().fireEnabled);
   EXPECT_EQ(b->alpha, 0);
-  EXPECT_EQ(b->x, cx + 2000) << "ParkAllMonsters";
+  EXPECT_EQ(b->x, cx + 2000) << "parkAllMonsters";
   EXPECT_EQ(events("service setHighScore").size(), 0u);
 }
 

@@ -9,7 +9,7 @@ namespace battletest {
 namespace {
 
 using eng::Obj;
-using game::battle::EnergyTick;
+using game::battle::energyTick;
 using game::battle::Level;
 constexpr double cx = Level::cx;
 
@@ -18,7 +18,7 @@ protected:
   Level& lv() { return level(); }
   // Energy ticks run by hand at time 0, so no timer of the round interferes.
   void ticks(int n) {
-    for (int i = 0; i < n; ++i) EnergyTick(lv());
+    for (int i = 0; i < n; ++i) energyTick(lv());
   }
   bool lost() { return hasLost(lv()); }
 };
@@ -92,7 +92,7 @@ TEST_F(HudTest, ABombOnAnAlmostEmptyBarEmptiesItAndTheNextTickLoses) {
   for (const Case c : {Case{15, 20}, Case{0.3, 20}, Case{20, 20}, Case{0, 20}}) {
     lv().round.setEnergy(c.before);
     lv().round.hit(c.bomb);
-    game::battle::DrawRound(lv());
+    game::battle::drawRound(lv());
     EXPECT_EQ(lv().round.energy(), 0) << c.before;
     EXPECT_EQ(lv().hud.energyBar->width, 0) << c.before;
   }
@@ -160,7 +160,7 @@ TEST_F(HudTest, TheEnergyOutPathStopsTheClockAndParksTheMonsters) {
   runUntil(6000);  // two spawns are out
   ASSERT_GE(lv().leftMonsterCount, 1);
   lv().round.setEnergy(1.3);
-  EnergyTick(lv());
+  energyTick(lv());
   EXPECT_TRUE(lost());
   const int clock = lv().round.clockSeconds();
   EXPECT_EQ(lv().leftMonsters[1]->alpha, 0);

@@ -61,8 +61,8 @@ protected:
     return *l;
   }
   // A win or a loss as the kill handler or the energy tick decides one.
-  void winRound() { game::battle::EndRound(level(), game::battle::Outcome::Won); }
-  void loseRound() { game::battle::EndRound(level(), game::battle::Outcome::Lost); }
+  void winRound() { game::battle::endRound(level(), game::battle::Outcome::Won); }
+  void loseRound() { game::battle::endRound(level(), game::battle::Outcome::Lost); }
   // Runs every contact `obj` reports through `probe` first, then on to its
   // own handler, for tests that watch the physics.
   static void probeContacts(const eng::Obj& obj, std::function<void(const eng::CollisionEvent&)> probe) {

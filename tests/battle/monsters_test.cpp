@@ -163,8 +163,8 @@ TEST_F(MonstersTest, LeftLaneIsDrawnRightAfterReseedingWithTheWallClockSecond) {
   start("level1");
   // A second chain on each side, started as a Continue would: both left chains spawn in wall-clock second 4.
   runUntil(4100);
-  game::battle::RunLeftSpawner(lv());
-  game::battle::RunRightSpawner(lv());
+  game::battle::runLeftSpawner(lv());
+  game::battle::runRightSpawner(lv());
   runUntil(4600);
   const int first = lv().monsters.leftLane;
   runUntil(4700);
@@ -203,8 +203,8 @@ TEST_F(MonstersTest, SpawningIsTestedOnlyWhenAChainSchedulesItsNextSpawn) {
   runUntil(4100);
   lv().spawning = false;
   lv().spawning = true;
-  game::battle::RunLeftSpawner(lv());
-  game::battle::RunRightSpawner(lv());
+  game::battle::runLeftSpawner(lv());
+  game::battle::runRightSpawner(lv());
   Spawns s = watchSpawns(6400);
   EXPECT_THAT(s.left, ::testing::ElementsAre(4600, 4700, 6200, 6300));
   EXPECT_THAT(s.right, ::testing::ElementsAre(4600, 4700, 6000, 6100));
@@ -226,8 +226,8 @@ TEST_F(MonstersTest, ASpawnerCalledWhileSpawningIsFalseDoesNothing) {
   EXPECT_EQ(lv().leftMonsterCount, 0);
   EXPECT_EQ(lv().rightMonsterCount, 0);
   lv().spawning = true;  // Continue starts them again
-  game::battle::RunLeftSpawner(lv());
-  game::battle::RunRightSpawner(lv());
+  game::battle::runLeftSpawner(lv());
+  game::battle::runRightSpawner(lv());
   runUntil(10600);
   EXPECT_EQ(lv().leftMonsterCount, 1);
   EXPECT_EQ(lv().rightMonsterCount, 1);
@@ -289,7 +289,7 @@ TEST_F(MonstersTest, AKilledMonsterIsParkedFarBelowAndRemovedAfterItIsFirstFound
     runUntil(5000);
     List<Obj>& list = c.leftStream ? lv().leftMonsters : lv().rightMonsters;
     const Obj m = list[1];
-    (c.leftStream ? game::battle::ParkKilledLeft : game::battle::ParkKilledRight)(lv(), m);
+    (c.leftStream ? game::battle::parkKilledLeft : game::battle::parkKilledRight)(lv(), m);
     EXPECT_EQ(m->alpha, 0);
     EXPECT_EQ(m->x, c.parkX);
     EXPECT_EQ(m->y, cy + 3000);
@@ -306,7 +306,7 @@ TEST_F(MonstersTest, AKilledMonsterIsParkedFarBelowAndRemovedAfterItIsFirstFound
 
     // The entry stays empty and the count stays; parking a removed monster does nothing.
     m->x = 0;
-    (c.leftStream ? game::battle::ParkKilledLeft : game::battle::ParkKilledRight)(lv(), m);
+    (c.leftStream ? game::battle::parkKilledLeft : game::battle::parkKilledRight)(lv(), m);
     EXPECT_EQ(m->x, 0);
     runUntil(now() + 8000);
     EXPECT_FALSE(list[1]);
@@ -328,7 +328,7 @@ TEST_F(MonstersTest, ParkAllMonstersHidesAndMovesEveryListedMonsterAndKeepsTheLi
   std::vector<double> ys;
   for (int i = 1; i <= rightCount; ++i) ys.push_back(right(i)->y);
 
-  game::battle::ParkAllMonsters(lv());
+  game::battle::parkAllMonsters(lv());
   EXPECT_EQ(lv().leftMonsterCount, leftCount);
   EXPECT_EQ(lv().rightMonsterCount, rightCount);
   EXPECT_FALSE(left(2));
@@ -351,7 +351,7 @@ TEST_F(MonstersTest, AWallHopBumpsAMonsterUpAndBack) {
   runUntil(9000);
   const Obj m = left(1);
   ASSERT_NEAR(m->y, cy + 20, 0.5);
-  game::battle::WallHopLeft(lv(), m);
+  game::battle::wallHopLeft(lv(), m);
   const eng::Ms called = now();
   double top = m->y;
   while (now() < called + 400) {
@@ -365,8 +365,8 @@ TEST_F(MonstersTest, AWallHopBumpsAMonsterUpAndBack) {
   // A monster that is gone does not hop.
   m->removeSelf();
   const double y = m->y;
-  game::battle::WallHopLeft(lv(), m);
-  game::battle::WallHopRight(lv(), nullptr);
+  game::battle::wallHopLeft(lv(), m);
+  game::battle::wallHopRight(lv(), nullptr);
   runUntil(now() + 200);
   EXPECT_EQ(m->y, y);
 }

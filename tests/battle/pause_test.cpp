@@ -351,7 +351,7 @@ TEST_F(PauseTest, TheBackKeyNoLongerReachesALevelThatWasLeft) {
   start("level1");
   Level& lv = level();
   lv.pause.keyHandlerActive = false;
-  EXPECT_FALSE(game::battle::BackKeyHandler(lv, {"back", eng::KeyPhase::Up}));
+  EXPECT_FALSE(game::battle::backKeyHandler(lv, {"back", eng::KeyPhase::Up}));
   EXPECT_FALSE(lv.pause.quitPromptShown);
   lv.pause.keyHandlerActive = true;
 

@@ -30,7 +30,7 @@ protected:
   // As the level does when it is shown: the save row's besttime becomes `bestTime` and its text.
   void readBest() {
     lv().result.bestTime = column("besttime");
-    game::battle::ShowBestTime(lv());
+    game::battle::showBestTime(lv());
   }
   // A left-stream monster that the right bullet, in flight, reports `times`
   // contact begins with, as one or several fixtures do.
@@ -41,7 +41,7 @@ protected:
     lv().leftMonsters[n] = m;
     lv().rightBulletFlying = true;
     for (int i = 0; i < times; ++i) {
-      game::battle::CollisionHandler(
+      game::battle::collisionHandler(
           lv(), {.phase = eng::ContactPhase::Began, .self = lv().rightBullet.get(), .other = m.get()});
     }
   }
@@ -233,7 +233,7 @@ TEST_F(RoundEndTest, TheOncePartsRunOnceWhenBothCallersDetectTheLoss) {
 
 TEST_F(RoundEndTest, AnEndWithNoOutcomeChangesNothing) {
   start("level1");
-  game::battle::EndRound(lv(), game::battle::Outcome::Playing);
+  game::battle::endRound(lv(), game::battle::Outcome::Playing);
   EXPECT_TRUE(lv().fireEnabled);
   EXPECT_FALSE(hasLost(lv()));
   EXPECT_FALSE(hasWon(lv()));
@@ -277,7 +277,7 @@ TEST_F(RoundEndTest, AWonRoundStaysWonWhateverFollows) {
   const auto laughs = events("sound play laugh").size();
   lv().round.setEnergy(0);
   killOne(25);
-  game::battle::EnergyTick(lv());
+  game::battle::energyTick(lv());
   runUntil(now() + 3000);
   EXPECT_FALSE(hasLost(lv()));
   EXPECT_EQ(r().failPanel->alpha, 0);
@@ -291,7 +291,7 @@ TEST_F(RoundEndTest, AWonRoundStaysWonWhateverFollows) {
 TEST_F(RoundEndTest, TheEndClosesAnOpenPauseMenuAndNothingResumesAfterIt) {
   start("level1");
   runUntil(30000);
-  game::battle::PauseButtonEvent(lv());
+  game::battle::pauseButtonEvent(lv());
   lv().round.setEnergy(0.5);
   killOne();
   ASSERT_TRUE(hasLost(lv()));
@@ -299,9 +299,9 @@ TEST_F(RoundEndTest, TheEndClosesAnOpenPauseMenuAndNothingResumesAfterIt) {
   for (int i = 1; i <= 3; ++i) EXPECT_EQ(lv().pause.pauseMenuButtons[i]->alpha, 0) << i;
   runUntil(now() + 2000);  // a spawn already under way when the pause began still comes
   const int made = monstersMade();
-  game::battle::ContinueButtonEvent(lv());
-  game::battle::ShowQuitPrompt(lv());
-  game::battle::CloseButtonEvent(lv());
+  game::battle::continueButtonEvent(lv());
+  game::battle::showQuitPrompt(lv());
+  game::battle::closeButtonEvent(lv());
   runUntil(now() + 13000);
   EXPECT_FALSE(lv().spawning);
   EXPECT_EQ(monstersMade(), made);

@@ -422,14 +422,14 @@ TEST_F(TimelineTest, AMinuteOfPauseDelaysTheTimelineButNotTheStoryPanels) {
   start("level1");
   runUntil(20000);
   EXPECT_EQ(lv().round.gameSecond, 16);
-  game::battle::PauseButtonEvent(lv());
+  game::battle::pauseButtonEvent(lv());
   runUntil(24134);
   EXPECT_EQ(panel(4)->alpha, 1) << "panel 4 pops at 24 s during the pause";
   runUntil(44134);
   EXPECT_EQ(panel(8)->alpha, 1);
   runUntil(80000);
   EXPECT_EQ(lv().round.gameSecond, 16) << "no game second passes while paused";
-  game::battle::ContinueButtonEvent(lv());
+  game::battle::continueButtonEvent(lv());
   runUntil(93966);
   EXPECT_EQ(lv().round.gameSecond, 29);
   EXPECT_EQ(lv().leftWall.wall->alpha, 1);

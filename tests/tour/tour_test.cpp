@@ -172,14 +172,14 @@ TEST_F(TourTest, CloseRestartsOnlyWhatThePauseStopped) {
   Level& lv = level();
   runUntil(10000);
   engine->input.key("back", eng::KeyPhase::Up);
-  game::battle::CloseButtonEvent(lv);
+  game::battle::closeButtonEvent(lv);
   runUntil(25000);
   EXPECT_EQ(lv.leftMonsterCount + lv.rightMonsterCount, 0) << "no wave before the guide's";
   runUntil(47600);
   const int made = lv.leftMonsterCount + lv.rightMonsterCount;
   EXPECT_GT(made, 0);
   engine->input.key("back", eng::KeyPhase::Up);
-  game::battle::CloseButtonEvent(lv);
+  game::battle::closeButtonEvent(lv);
   runUntil(57600);
   EXPECT_FALSE(lv.spawning);
   EXPECT_EQ(lv.leftMonsterCount + lv.rightMonsterCount, made);
