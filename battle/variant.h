@@ -27,7 +27,7 @@ public:
   // gunshot sound has stopped.
   virtual void aimMoved(Level&) {}
   virtual void aimMovedAfterGunLoop(Level&) {}
-  virtual void firePressed(Level&) {}           // on a press that acts, before `firing` is set
+  virtual void firePressed(Level&) {}  // on a press that acts, before `firing` is set
 };
 
 }  // namespace game::battle

@@ -96,8 +96,8 @@ protected:
     engine = std::make_unique<eng::Engine>(eo);
     engine->system.setDocumentsFolder(documents.empty() ? dir.string() : documents);
     engine->system.setPlatformName(platform);
-    services = new testsupport::RecordingGameServices([this](std::function<void()> fn) { engine->defer(std::move(fn)); },
-                                              &engine->events, "Ace");
+    services = new testsupport::RecordingGameServices(
+        [this](std::function<void()> fn) { engine->defer(std::move(fn)); }, &engine->events, "Ace");
     services->failing = failingStep;
     engine->services.reset(services);
     app = std::make_shared<game::App>(*engine);

@@ -49,8 +49,8 @@ protected:
     eo.pixelHeight = pixelHeight;
     engine = std::make_unique<eng::Engine>(eo);
     engine->system.setDocumentsFolder(saveDir.string());
-    services = new testsupport::RecordingGameServices([this](std::function<void()> fn) { engine->defer(std::move(fn)); },
-                                              &engine->events, "Ace");
+    services = new testsupport::RecordingGameServices(
+        [this](std::function<void()> fn) { engine->defer(std::move(fn)); }, &engine->events, "Ace");
     engine->services.reset(services);
     app = std::make_shared<game::App>(*engine);
     game::registerScenes(*engine, app);
