@@ -72,10 +72,20 @@ void applyPose(Level& lv, int pose, double tracerRotation) {
   if (p.flashDy) lv.muzzleFlash->y = cy + *p.flashDy;
 }
 
-void applyPoseRule(Level& lv, std::span<const PoseBand> rule, double offset) {
-  for (const PoseBand& band : rule) {
-    if (within(offset, band.from, band.to)) return applyPose(lv, band.pose, band.tracerRotation);
+std::span<const PoseBand> ruleOf(AimMarker marker) {
+  switch (marker) {
+    case AimMarker::Left:
+      return kLeftRule;
+    case AimMarker::Top:
+      return kTopRule;
+    case AimMarker::Right:
+      break;
   }
+  return kRightRule;
+}
+
+void applyPoseRule(Level& lv, AimMarker marker, double offset) {
+  if (const auto choice = poseAt(marker, offset)) applyPose(lv, choice->pose, choice->tracerRotation);
 }
 
 void setShotTarget(Level& lv, double x, double y) {
@@ -102,13 +112,13 @@ bool latchSteps(double x, double lastKnobX, bool& latch, bool stepping, int step
 
 // A side marker's step: up (-5) or down (+5), unless it is at that end
 // already; the pose rule applies either way.
-void stepSideMarker(Level& lv, const Obj& marker, double dy, double targetDx, double targetDy,
-                    std::span<const PoseBand> rule, double x) {
+void stepSideMarker(Level& lv, const Obj& marker, double dy, double targetDx, double targetDy, AimMarker which,
+                    double x) {
   if (dy < 0 ? marker->y >= cy + 20 : marker->y <= cy + 130) {
     marker->y += dy;
     setShotTarget(lv, marker->x + targetDx, marker->y + targetDy);
   }
-  applyPoseRule(lv, rule, marker->y - cy);
+  applyPoseRule(lv, which, marker->y - cy);
   lv.aim.lastKnobX = x;
 }
 
@@ -118,7 +128,7 @@ void stepTopMarker(Level& lv, double dx, double x) {
   setShotTarget(lv, x < lv.R - 110 ? m->x - 50 : m->x + 50, m->y - 120);
   const bool outOfRange = dx < 0 ? m->x < cx - 160 : (m->x > cx + 160 || m->x < cx - 160);
   if (outOfRange) m->alpha = 0;
-  applyPoseRule(lv, kTopRule, m->x - cx);
+  applyPoseRule(lv, AimMarker::Top, m->x - cx);
   lv.aim.lastKnobX = x;
 }
 
@@ -146,7 +156,7 @@ void leftZoneRising(Level& lv, double x) {
   if (!inLeftZone(lv, x)) return;
   enterLeftZone(lv);
   if (latchSteps(x, lv.aim.lastKnobX, lv.aim.leftZoneLatch, true, +1))
-    stepSideMarker(lv, lv.leftAimMarker, -kStep, -150, -50, kLeftRule, x);
+    stepSideMarker(lv, lv.leftAimMarker, -kStep, -150, -50, AimMarker::Left, x);
 }
 
 void leftEnd(Level& lv, double x) {
@@ -159,7 +169,7 @@ void leftZoneFalling(Level& lv, double x) {
   if (!inLeftZone(lv, x)) return;
   enterLeftZone(lv);
   if (latchSteps(x, lv.aim.lastKnobX, lv.aim.leftZoneLatch, false, -1))
-    stepSideMarker(lv, lv.leftAimMarker, +kStep, -150, -50, kLeftRule, x);
+    stepSideMarker(lv, lv.leftAimMarker, +kStep, -150, -50, AimMarker::Left, x);
 }
 
 void topZoneLeftward(Level& lv, double x) {
@@ -202,14 +212,14 @@ void rightZoneFalling(Level& lv, double x) {
   if (!inRightZone(lv, x)) return;
   enterRightZone(lv);
   if (latchSteps(x, lv.aim.lastKnobX, lv.aim.rightZoneLatch, true, +1))
-    stepSideMarker(lv, lv.rightAimMarker, +kStep, 150, -100, kRightRule, x);
+    stepSideMarker(lv, lv.rightAimMarker, +kStep, 150, -100, AimMarker::Right, x);
 }
 
 void rightZoneRising(Level& lv, double x) {
   if (!inRightZone(lv, x)) return;
   enterRightZone(lv);
   if (latchSteps(x, lv.aim.lastKnobX, lv.aim.rightZoneLatch, false, -1))
-    stepSideMarker(lv, lv.rightAimMarker, -kStep, 150, -100, kRightRule, x);
+    stepSideMarker(lv, lv.rightAimMarker, -kStep, 150, -100, AimMarker::Right, x);
 }
 
 void face(Level& lv, int facing, double flashX, double gunX) {
@@ -283,6 +293,13 @@ bool aimKnobTouch(Level& lv, const eng::TouchEvent& event) {
       break;
   }
   return true;
+}
+
+std::optional<PoseChoice> poseAt(AimMarker marker, double offset) {
+  for (const PoseBand& band : ruleOf(marker)) {
+    if (within(offset, band.from, band.to)) return PoseChoice{band.pose, band.tracerRotation};
+  }
+  return std::nullopt;
 }
 
 }  // namespace game::battle

@@ -1,4 +1,6 @@
 #pragma once
+#include <optional>
+
 #include "engine/input.h"
 
 namespace game::battle {
@@ -15,6 +17,16 @@ struct Aim {
 
 // The aim keys sweep the knob from end to end in about 1.5 s.
 inline constexpr double kKeySweepSeconds = 1.5;
+
+// The three aim markers, and the pose each one's place gives: a band of its
+// offset (from cy for the side markers, from cx for the top one) gives one
+// of the eight poses and the tracer's rotation; a place in no band, nothing.
+enum class AimMarker { Left, Top, Right };
+struct PoseChoice {
+  int pose;
+  double tracerRotation;
+};
+std::optional<PoseChoice> poseAt(AimMarker marker, double offset);
 
 // The touch handler of the aim knob; always reports the touch handled.
 bool aimKnobTouch(Level& level, const eng::TouchEvent& event);

@@ -256,5 +256,64 @@ TEST_F(KnobTest, OnlyTheGrabbingTouchMovesTheKnobWhereverTheFingerGoes) {
   EXPECT_EQ(lv.rightAimMarker->y, cy + 105);
 }
 
+// A live resize moves the knob's travel and its last accepted place with the
+// right edge; before the first move there is no last place to move.
+TEST_F(KnobTest, TheKnobsLastPlaceFollowsTheRightEdgeThroughAResize) {
+  for (const bool movedFirst : {true, false}) {
+    SCOPED_TRACE(movedFirst ? "moved first" : "never moved");
+    start("level1");
+    Level& lv = level();
+    if (movedFirst) {
+      sweep({-55, -60, -65});
+      let_go();
+    }
+    const double before = lv.aim.lastKnobX == 0 ? 0 : lv.aim.lastKnobX - lv.R;
+    engine->resize(1280, 400);
+    ASSERT_GT(lv.R, 480);
+    EXPECT_DOUBLE_EQ(lv.aim.knobMinX, lv.R - 174);
+    EXPECT_DOUBLE_EQ(lv.aim.knobMaxX, lv.R - 50);
+    if (movedFirst) {
+      EXPECT_DOUBLE_EQ(lv.aim.lastKnobX - lv.R, before);
+      EXPECT_DOUBLE_EQ(lv.aimKnob->x - lv.R, -65) << "the knob itself moved with the edge";
+    } else {
+      EXPECT_EQ(lv.aim.lastKnobX, 0);
+    }
+    TearDown();
+  }
+}
+
+// The pose at each edge of each band, and just outside the bands.
+TEST(PoseBands, EachEdgeGivesItsBandsPose) {
+  using game::battle::AimMarker;
+  struct Case {
+    AimMarker marker;
+    double offset;
+    int pose;  // 0: no band
+    double rotation;
+  };
+  // clang-format off
+  const Case cases[] = {
+    {AimMarker::Left, 19, 0, 0},     {AimMarker::Left, 20, 2, 16},    {AimMarker::Left, 69, 2, 16},
+    {AimMarker::Left, 69.5, 0, 0},   {AimMarker::Left, 70, 1, 0},     {AimMarker::Left, 135, 1, 0},
+    {AimMarker::Left, 136, 0, 0},
+    {AimMarker::Top, -161, 0, 0},    {AimMarker::Top, -160, 3, 40},   {AimMarker::Top, -80, 3, 40},
+    {AimMarker::Top, -79, 4, 60},    {AimMarker::Top, -1, 4, 60},     {AimMarker::Top, 0, 5, 115},
+    {AimMarker::Top, 79, 5, 115},    {AimMarker::Top, 80, 6, 130},    {AimMarker::Top, 160, 6, 130},
+    {AimMarker::Top, 161, 0, 0},
+    {AimMarker::Right, 19, 0, 0},    {AimMarker::Right, 20, 8, 150},  {AimMarker::Right, 69, 8, 150},
+    {AimMarker::Right, 70, 7, 180},  {AimMarker::Right, 123, 7, 180}, {AimMarker::Right, 124, 7, 200},
+    {AimMarker::Right, 135, 7, 200}, {AimMarker::Right, 136, 0, 0},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(int(c.marker)) + " at " + std::to_string(c.offset));
+    const auto choice = game::battle::poseAt(c.marker, c.offset);
+    ASSERT_EQ(choice.has_value(), c.pose != 0);
+    if (!choice) continue;
+    EXPECT_EQ(choice->pose, c.pose);
+    EXPECT_EQ(choice->tracerRotation, c.rotation);
+  }
+}
+
 }  // namespace
 }  // namespace battletest
