@@ -29,7 +29,9 @@ const SpriteSequence* DisplayObject::currentSequence() const {
   return sequences.empty() ? nullptr : &sequences.front();
 }
 
-Ms DisplayObject::spriteElapsed() const { return playing_ ? display_->clock().now() - playStart_ : pausedElapsed_; }
+Ms DisplayObject::spriteElapsed() const {
+  return playing_ ? display_->clock().now(owner) - playStart_ : pausedElapsed_;
+}
 
 void DisplayObject::play() {
   if (playing_) return;
@@ -37,7 +39,7 @@ void DisplayObject::play() {
   // A run that has played out starts again from its first frame.
   if (seq && seq->loopCount > 0 && pausedElapsed_ >= seq->time * seq->loopCount) pausedElapsed_ = 0;
   playing_ = true;
-  playStart_ = display_->clock().now() - pausedElapsed_;
+  playStart_ = display_->clock().now(owner) - pausedElapsed_;
 }
 
 void DisplayObject::pause() {

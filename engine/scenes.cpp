@@ -187,6 +187,7 @@ void Scenes::unload(Entry& e) {
   if (scene) {
     scene->endTimersAndTweens();
     engine_.display.removeOwner(scene->id());
+    engine_.clock.forget(scene->id());
   }
   // A purge can run inside a callback of the scene it destroys: keep the
   // objects alive until the frame ends.

@@ -19,7 +19,7 @@ TimerId Timers::start(OwnerId owner, Ms delay, bool repeat, std::function<void()
   t.owner = owner;
   t.period = std::max<Ms>(delay, 0);
   t.repeat = repeat;
-  t.startedAt = clock_.now();
+  t.startedAt = clock_.now(owner);
   t.due = t.startedAt + t.period;
   t.fn = std::move(fn);
   timers_.push_back(std::move(t));
@@ -38,7 +38,7 @@ const Timers::Timer* Timers::find(TimerId id) const {
 void Timers::pause(TimerId id) {
   Timer* t = find(id);
   if (!t || t->isPaused) return;
-  t->remaining = std::max<Ms>(t->due - clock_.now(), 0);
+  t->remaining = std::max<Ms>(t->due - clock_.now(t->owner), 0);
   t->isPaused = true;
 }
 
@@ -46,7 +46,7 @@ void Timers::resume(TimerId id) {
   Timer* t = find(id);
   if (!t || !t->isPaused) return;
   t->isPaused = false;
-  t->startedAt = clock_.now();
+  t->startedAt = clock_.now(t->owner);
   t->due = t->startedAt + t->remaining;
 }
 
@@ -82,7 +82,10 @@ void Timers::fireDue() {
   const Ms now = clock_.now();
   due_.clear();
   for (const Timer& t : timers_) {
-    if (!t.dead && !t.isPaused && t.due <= now && t.startedAt < now) due_.emplace_back(t.due, t.id);
+    if (t.dead || t.isPaused || clock_.held(t.owner)) continue;
+    // Due-time order across owners is on the clock's own time.
+    const Ms ownerNow = clock_.now(t.owner);
+    if (t.due <= ownerNow && t.startedAt < ownerNow) due_.emplace_back(t.due + (now - ownerNow), t.id);
   }
   if (due_.empty()) return;
   // By due time, then by id, which is creation order.

@@ -8,9 +8,6 @@
 
 namespace eng {
 
-// Who started a timer or a tween: a scene's id, or 0 for the application.
-using OwnerId = int;
-
 // A timer handle. A handle whose timer fired (one-shot), was cancelled or
 // was ended with its owner is dead: every operation on it does nothing.
 struct TimerId {
@@ -26,7 +23,8 @@ struct TimerId {
 // fires on the next frame, never in the frame that started it). Timers due in
 // the same frame fire in due-time order, then in creation order. A repeating
 // timer fires at most once per frame and is next due one period after its
-// previous due time.
+// previous due time. Each timer runs on its owner's time (Clock::now(owner)):
+// a held owner's timers wait.
 class Timers {
 public:
   explicit Timers(const Clock& clock) : clock_(clock) {}

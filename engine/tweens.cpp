@@ -11,7 +11,7 @@ TweenId Tweens::to(OwnerId owner, const std::shared_ptr<DisplayObject>& target, 
   t.id = nextId_++;
   t.owner = owner;
   t.target = target;
-  t.begin = clock_.now() + std::max<Ms>(to.delay, 0);
+  t.begin = clock_.now(owner) + std::max<Ms>(to.delay, 0);
   t.to = std::move(to);
   tweens_.push_back(std::move(t));
   return TweenId{tweens_.back().id};
@@ -56,12 +56,13 @@ void Tweens::apply(Tween& t, double f) {
 }
 
 void Tweens::update() {
-  const Ms now = clock_.now();
   ++updating_;
   // Indexes, not iterators: completion callbacks append new tweens.
   for (std::size_t i = 0;  // NOLINT(modernize-loop-convert)
        i < tweens_.size(); ++i) {
-    if (tweens_[i].dead || now < tweens_[i].begin) continue;
+    if (tweens_[i].dead || clock_.held(tweens_[i].owner)) continue;
+    const Ms now = clock_.now(tweens_[i].owner);
+    if (now < tweens_[i].begin) continue;
     auto obj = tweens_[i].target.lock();
     if (!obj || obj->removed()) {
       tweens_[i].dead = true;
