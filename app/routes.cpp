@@ -42,7 +42,12 @@ bool follow(eng::Scene& from, Way way) {
   if (r->delay <= 0) {
     change(engine, *r);
   } else {
-    from.after(r->delay, [&engine, r] { change(engine, *r); });
+    // The application's own timer, so that a round held behind its pause menu
+    // still leaves; it does nothing once its scene has gone some other way.
+    engine.timers.after(0, r->delay, [&engine, r, id = from.id()] {
+      const eng::Scene* current = engine.scenes.scene(engine.scenes.current());
+      if (current && current->id() == id) change(engine, *r);
+    });
   }
   return true;
 }

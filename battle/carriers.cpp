@@ -123,15 +123,15 @@ void buildBombBlast(Level& lv) {
 }
 
 void startCarrierCycle(Level& lv) {
-  lv.carriers.cycleStart = lv.after(22000, [&lv] { carrierCycle(lv); });
+  lv.after(22000, [&lv] { carrierCycle(lv); });
 }
 
 void startBombHitCheck(Level& lv) {
-  lv.carriers.checkStart = lv.after(22000, [&lv] { bombHitCheck(lv); });
+  lv.after(22000, [&lv] { bombHitCheck(lv); });
 }
 
 void carrierCycle(Level& lv) {
-  if (lv.round.paused || lv.round.ended()) return;
+  if (lv.round.ended()) return;
   lv.carriers.cycle = lv.after(kCycle, [&lv] { carrierCycle(lv); });
   // All four are shown; alphas above 1 draw as fully opaque.
   for (int k = 1; k <= 4; ++k) lv.bombCarriers[k]->alpha = k;
@@ -139,7 +139,7 @@ void carrierCycle(Level& lv) {
 }
 
 void bombHitCheck(Level& lv) {
-  if (lv.round.paused || lv.round.ended()) return;
+  if (lv.round.ended()) return;
   lv.carriers.check = lv.after(kCheckEvery, [&lv] { bombHitCheck(lv); });
   for (int k = 1; k <= 4; ++k) {
     if (bombStrikes(lv, k)) bombHit(lv, k);

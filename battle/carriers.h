@@ -12,10 +12,8 @@ struct Carriers {
   eng::Obj bombBlast, bombHitPose;
   bool bombArmed = true;
   int carrierPhase = 1;
-  // The first carrier cycle, 22000 ms after create, and the first bomb hit
-  // check, 22000 ms after the level is fully shown; then the latest link of
-  // each chain.
-  eng::TimerId cycleStart, checkStart, cycle, check;
+  // The latest link of the carrier cycle and of the bomb hit check.
+  eng::TimerId cycle, check;
   // The three timed steps of each carrier's latest flight (carriers 1 to 4).
   std::array<std::array<eng::TimerId, 3>, 5> flightSteps{};
 };

@@ -45,7 +45,7 @@ void Level::create() {
   buildStage(*this);
   buildShotsAndGunman(*this);
   buildControlsAndLedges(*this);
-  if (starts.roundStart) roundStartTimer_ = after(4000, [this] { roundStart(); });
+  if (starts.roundStart) after(4000, [this] { roundStart(); });
   buildCarriers(*this);
   buildEffects(*this);
   buildPlayLayers(*this);
@@ -60,7 +60,7 @@ void Level::roundStart() {
   runLeftSpawner(*this);
   runRightSpawner(*this);
   monsterCrossing(*this);
-  roundTick_ = every(1000, [this] {
+  every(1000, [this] {
     ++tickCounter;
     eng::log("tick " + std::to_string(tickCounter));
   });
@@ -230,11 +230,6 @@ void Level::resized() {
   T = engine.stage.T;
   R = engine.stage.R;
   B = engine.stage.B;
-}
-
-std::vector<eng::TimerId> Level::roundTimers() const {
-  return {energyTick_,    clockTick_,          timelineTick_,       roundTick_,      carriers.cycle,
-          carriers.check, carriers.checkStart, carriers.cycleStart, roundStartTimer_};
 }
 
 void Level::cancelRoundTicks() {

@@ -120,9 +120,7 @@ public:
   eng::TweenId tween(const eng::Obj& target, eng::TweenTo to) { return scene.tween(target, std::move(to)); }
   eng::Channel play(const char* key, bool loop = false);
 
-  // The timers the round start and the fully-shown moment set going, for
-  // the pause menu to hold; the three one-second ticks end with the round.
-  std::vector<eng::TimerId> roundTimers() const;
+  // The three one-second ticks (clock, energy, timeline) end with the round.
   void cancelRoundTicks();
   void cancelFootsteps();
 
@@ -136,8 +134,7 @@ private:
 
   int keyListener_ = 0;
   bool hidden_ = false;
-  eng::TimerId roundStartTimer_;  // 4000 ms after create
-  eng::TimerId roundTick_, timelineTick_, energyTick_, clockTick_;
+  eng::TimerId timelineTick_, energyTick_, clockTick_;
   eng::TimerId footstepsTimer_;
 };
 

@@ -71,7 +71,8 @@ Obj makeMonster(Level& lv, const Stream& s, int n, double y) {
   return m;
 }
 
-void reseed(Level& lv) { lv.engine.random.seed(std::uint64_t(lv.engine.wallClock.seconds())); }
+// The second on the round's own wall clock: a pause does not count.
+void reseed(Level& lv) { lv.engine.random.seed(std::uint64_t(lv.engine.wallClock.seconds(lv.scene.id()))); }
 
 // A left spawn draws its lane right after reseeding with the current second.
 void spawnLeftMonster(Level& lv) {

@@ -56,33 +56,24 @@ void showQuitPanel(Level& lv, double alpha) {
   for (int i = 1; i <= lv.pause.quitPromptButtons.size(); ++i) setAlpha(lv.pause.quitPromptButtons[i], alpha);
 }
 
-// Holds the round where it stands. The chains are held, not ended: their
-// timers are paused, and a spawner finds `spawning` cleared at its next
-// check. What is already under way (flights, crossings, shots) goes on.
-// A second pause while paused holds nothing more. What stands still: the
-// one-second ticks, the timeline, the carrier cycle and its bomb check, and
-// the round's delayed starts (the carriers' first flight and check, the
-// round start at 4000 ms).
+// A pause is a freeze: the level's own time stands still (every timer and
+// tween it started, its sprites) and the physics stops, so monsters, carriers
+// and their hit checks, shots, the ticks, the timeline and the story panels
+// all wait where they are. The Continue takes the round up on the very step
+// it was held at; a round played with a pause is the round played without
+// it, later by the pause's length. A second pause while paused does nothing.
 void pauseRound(Level& lv) {
   if (lv.round.paused) return;
   lv.round.paused = true;
-  lv.pause.spawningBeforePause = lv.spawning;
-  lv.pause.leftSpawnerHeld = lv.leftSpawnerRunning;
-  lv.pause.rightSpawnerHeld = lv.rightSpawnerRunning;
-  lv.spawning = false;
-  for (eng::TimerId timer : lv.roundTimers()) lv.engine.timers.pause(timer);
+  lv.engine.clock.hold(lv.scene.id());
+  lv.engine.physics.stop();
 }
 
-// Gives back exactly what the pause held: a spawner chain that ran at the
-// pause and ended during it starts again, one that still has a link pending
-// goes on by itself, and none starts that was not running.
 void resumeRound(Level& lv) {
   if (!lv.round.paused) return;
   lv.round.paused = false;
-  lv.spawning = lv.pause.spawningBeforePause;
-  if (lv.spawning && lv.pause.leftSpawnerHeld && !lv.leftSpawnerRunning) runLeftSpawner(lv);
-  if (lv.spawning && lv.pause.rightSpawnerHeld && !lv.rightSpawnerRunning) runRightSpawner(lv);
-  for (eng::TimerId timer : lv.roundTimers()) lv.engine.timers.resume(timer);
+  lv.engine.clock.release(lv.scene.id());
+  lv.engine.physics.start();
 }
 
 // Reload, menu and next buttons leave the level once at most. The route
@@ -108,7 +99,12 @@ void continueButtonEvent(Level& lv) {
   resumeRound(lv);
 }
 
-void hidePauseMenu(Level& lv) { showPauseMenu(lv, 0); }
+// At the round end the menu closes and the round's hold lifts, so that the
+// result screen runs.
+void hidePauseMenu(Level& lv) {
+  showPauseMenu(lv, 0);
+  resumeRound(lv);
+}
 
 void reloadButtonEvent(Level& lv) { leave(lv, Way::Reload); }
 
@@ -132,8 +128,11 @@ void closeButtonEvent(Level& lv) {
   lv.pause.backKeyArmed = true;
   lv.pause.quitPromptShown = false;
   showQuitPanel(lv, 0);
-  // After a round end the prompt only closes: nothing of the round comes back.
-  if (lv.round.ended()) return;
+  // After a round end the prompt only closes, and the result screen goes on.
+  if (lv.round.ended()) {
+    resumeRound(lv);
+    return;
+  }
   showPauseMenu(lv, 0);  // a pause menu under the prompt closes with it
   setAlpha(lv.pause.pauseButton, 1);
   resumeRound(lv);

@@ -12,8 +12,6 @@ class Level;
 struct PauseMenu {
   eng::Obj pauseButton, pauseMenuPanel, quitPanel;
   List<eng::Obj> pauseMenuButtons, quitPromptButtons;
-  // The spawner chains the pause held, and what Continue and Close give back to `spawning`.
-  bool leftSpawnerHeld = false, rightSpawnerHeld = false, spawningBeforePause = false;
   bool leavingScene = false;
   bool backKeyArmed = true;
   bool quitPromptShown = false;
@@ -26,7 +24,7 @@ bool backKeyHandler(Level& level, const eng::KeyEvent& event);
 
 void pauseButtonEvent(Level& level);     // opens the pause menu and pauses the round
 void continueButtonEvent(Level& level);  // closes the pause menu and resumes the round
-void hidePauseMenu(Level& level);        // at the round end
+void hidePauseMenu(Level& level);        // at the round end, and the pause lifts
 // Shared with the result buttons: leave once, for the reload scene or the menu.
 void reloadButtonEvent(Level& level);
 void menuButtonEvent(Level& level);

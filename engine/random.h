@@ -30,6 +30,10 @@ public:
   std::int64_t seconds() const {
     return virtual_ ? start_ + clock_.now() / 1000 : static_cast<std::int64_t>(std::time(nullptr));
   }
+  // The wall clock as an owner sees it: the time it was held does not count.
+  std::int64_t seconds(OwnerId owner) const {
+    return virtual_ ? start_ + clock_.now(owner) / 1000 : seconds() - (clock_.now() - clock_.now(owner)) / 1000;
+  }
 
 private:
   const Clock& clock_;

@@ -172,7 +172,7 @@ TEST_F(HudTest, TheEnergyOutPathStopsTheClockAndParksTheMonsters) {
 TEST_F(HudTest, PausedTicksNeitherDrainNorDecayNorCount) {
   start("level1");
   lv().round.diamondDecay = true;
-  for (eng::TimerId t : lv().roundTimers()) engine->timers.pause(t);
+  engine->clock.hold(lv().scene.id());
   runUntil(5000);
   EXPECT_EQ(lv().round.energy(), 94);
   EXPECT_EQ(lv().round.diamonds(), 0);

@@ -49,6 +49,7 @@ TEST_P(HiddenControls, TwoFingersOnContinueResumeTheRoundOnce) {
   start("level1", GetParam().width, GetParam().height);
   Level& lv = level();
   runUntil(10000);
+  const int beforePause = lv.leftMonsterCount;  // six seconds of one chain, from the round start
   press(lv.pause.pauseButton, 1);
   lift(lv.pause.pauseButton, 1);
   ASSERT_TRUE(pauseMenuShown());
@@ -61,9 +62,11 @@ TEST_P(HiddenControls, TwoFingersOnContinueResumeTheRoundOnce) {
   EXPECT_FALSE(pauseMenuShown());
   engine->frame();
   lift(resume, 2);
+  // One spawner chain per side: six more seconds make as many as the first six.
   const int before = lv.leftMonsterCount;
-  runUntil(now() + lv.spawnInterval + 50);
-  EXPECT_EQ(lv.leftMonsterCount, before + 1) << "one spawner chain per side";
+  runUntil(now() + 6000);
+  EXPECT_LE(lv.leftMonsterCount - before, beforePause + 1) << "one spawner chain per side";
+  EXPECT_GE(lv.leftMonsterCount - before, beforePause - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, HiddenControls,

@@ -195,9 +195,10 @@ TEST_F(LevelTest, LeavingTwoSecondsInSilencesTheLevel) {
   const auto plays = events("sound play").size();
   runUntil(4900);
   EXPECT_EQ(events("sound play").size(), plays) << "no panting, no footsteps after leaving";
-  // The transit page purged the level: the music and the opening footsteps stop; the panting never began.
-  EXPECT_EQ(events("3000 sound play Monsterfoots once 5").size(), 1u);
-  EXPECT_EQ(events("sound stop"), (std::vector<std::string>{"3000 sound stop 5", "3000 sound stop 1"}));
+  // The transit page purged the level: the music stops; held behind the pause menu, the opening
+  // footsteps and the panting never began.
+  EXPECT_TRUE(events("sound play Monsterfoots").empty());
+  EXPECT_EQ(events("sound stop"), (std::vector<std::string>{"3000 sound stop 1"}));
   int left = 0;
   engine->display.forEachOwned(owner, [&](eng::DisplayObject&) { ++left; });
   EXPECT_EQ(left, 0);

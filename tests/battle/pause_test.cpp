@@ -48,14 +48,12 @@ protected:
     return lv.pause.quitPanel->alpha == 0 && promptButton(1)->alpha == 0 && promptButton(2)->alpha == 0;
   }
 
-  // Whether the round stands still: the flags and the three one-second timers.
+  // Whether the round stands still: its own time is held and the physics stopped.
   void expectPaused(bool paused) {
     Level& lv = level();
     EXPECT_EQ(lv.round.paused, paused);
-    EXPECT_EQ(lv.spawning, !paused);
-    for (eng::TimerId timer : lv.roundTimers()) {
-      if (engine->timers.alive(timer)) EXPECT_EQ(engine->timers.paused(timer), paused) << timer.value;
-    }
+    EXPECT_EQ(engine->clock.held(lv.scene.id()), paused);
+    EXPECT_EQ(engine->physics.running(), !paused);
   }
 
   struct Clocks {
@@ -155,7 +153,7 @@ TEST_F(PauseTest, CloseOverThePauseMenuClosesBothAndResumesTheHeldCycle) {
   EXPECT_EQ(lv.pause.pauseButton->alpha, 0);
 
   const eng::TimerId cycle = lv.carriers.cycle;
-  EXPECT_TRUE(engine->timers.paused(cycle)) << "the pause holds the carrier cycle";
+  EXPECT_TRUE(engine->clock.held(lv.scene.id())) << "the pause holds the carrier cycle";
   tap(promptButton(1));
   EXPECT_TRUE(promptHidden());
   EXPECT_TRUE(menuHidden()) << "no PAUSED left over a running round";
@@ -323,7 +321,7 @@ TEST_F(PauseTest, BackAfterARoundEndOnlyOpensAndClosesThePrompt) {
   EXPECT_EQ(lv.carriers.cycle, cycle) << "no carrier cycle";
   EXPECT_EQ(lv.carriers.check, check) << "no bomb check";
   EXPECT_FALSE(lv.spawning) << "no spawner";
-  EXPECT_TRUE(lv.round.paused) << "the prompt's pause is never lifted";
+  EXPECT_FALSE(lv.round.paused) << "Close lifts the prompt's hold: the result screen goes on";
   const int clock = lv.round.clockSeconds(), gameSecond = lv.round.gameSecond;
   runUntil(now() + 3000);
   EXPECT_EQ(lv.round.clockSeconds(), clock) << "no round timer";
@@ -333,16 +331,23 @@ TEST_F(PauseTest, BackAfterARoundEndOnlyOpensAndClosesThePrompt) {
   EXPECT_TRUE(promptShown()) << "the back key still opens it";
 }
 
-TEST_F(PauseTest, FiringGoesOnWhilePaused) {
+// Behind the pause menu a held fire button shoots nothing and scores nothing;
+// the shots go on after the Continue.
+TEST_F(PauseTest, FiringStandsStillWhilePaused) {
   start("level1");
   Level& lv = level();
   runUntil(5000);
   touch(TouchPhase::Began, lv.L + 50, lv.B - 25, 1);
   tap(lv.pause.pauseButton, 2);
   const auto before = events("sound play Shooting").size();
-  runUntil(6000);
-  EXPECT_GE(events("sound play Shooting").size(), before + 9) << "the gunshot loop runs every 100 ms";
-  EXPECT_TRUE(lv.firing);
+  const int diamonds = lv.round.diamonds();
+  runUntil(15000);
+  EXPECT_EQ(events("sound play Shooting").size(), before);
+  EXPECT_EQ(lv.round.diamonds(), diamonds);
+  EXPECT_TRUE(lv.firing) << "the finger still holds it";
+  tap(menuButton(1), 2);
+  runUntil(16000);
+  EXPECT_GE(events("sound play Shooting").size(), before + 9) << "the gunshot loop runs every 100 ms again";
 }
 
 // Once the level is hidden its handler lets every key pass; after the level

@@ -418,18 +418,18 @@ TEST_F(TimelineTest, PanelsThreeFourAndEightPopOnTheShowTimeSchedule) {
   }
 }
 
-TEST_F(TimelineTest, AMinuteOfPauseDelaysTheTimelineButNotTheStoryPanels) {
+TEST_F(TimelineTest, AMinuteOfPauseDelaysTheTimelineAndTheStoryPanels) {
   start("level1");
   runUntil(20000);
   EXPECT_EQ(lv().round.gameSecond, 16);
   game::battle::pauseButtonEvent(lv());
   runUntil(24134);
-  EXPECT_EQ(panel(4)->alpha, 1) << "panel 4 pops at 24 s during the pause";
-  runUntil(44134);
-  EXPECT_EQ(panel(8)->alpha, 1);
+  EXPECT_EQ(panel(4)->alpha, 0) << "panel 4 waits behind the pause";
   runUntil(80000);
   EXPECT_EQ(lv().round.gameSecond, 16) << "no game second passes while paused";
   game::battle::continueButtonEvent(lv());
+  runUntil(84134);
+  EXPECT_EQ(panel(4)->alpha, 1) << "panel 4 pops at 24 s of the round, a minute late";
   runUntil(93966);
   EXPECT_EQ(lv().round.gameSecond, 29);
   EXPECT_EQ(lv().leftWall.wall->alpha, 1);

@@ -7,7 +7,7 @@ namespace {
 
 const std::string kWhole =
     "tunnel-gunner replay 1\n"
-    "version 1.0.1\n"
+    "version 1.1.0\n"
     "level level1\n"
     "wallclock 1798091957\n"
     "size 960 640\n"
