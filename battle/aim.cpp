@@ -1,6 +1,7 @@
 #include "battle/aim.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <span>
 
@@ -247,15 +248,9 @@ void knobGrabbed(Level& lv, const eng::TouchEvent& e) {
   lv.aim.grabOffset = e.x - lv.aimKnob->x;
 }
 
-// Every check runs on every move, in this order; later ones overwrite
-// what earlier ones set.
-void knobMoved(Level& lv, const eng::TouchEvent& e) {
-  pauseShotTimers(lv);
-  if (lv.variant) lv.variant->aimMoved(lv);
-  stopGunLoop(lv);
-  if (lv.variant) lv.variant->aimMovedAfterGunLoop(lv);
-  lv.firing = false;
-  const double x = std::clamp(e.x - lv.aim.grabOffset, lv.aim.knobMinX, lv.aim.knobMaxX);
+// One unit of the knob's travel: every check runs, in this order; later
+// ones overwrite what earlier ones set.
+void knobStep(Level& lv, double x) {
   lv.aimKnob->x = x;
   if (within(lv.topAimMarker->x, cx - 165, cx + 165)) lv.muzzleFlash->y = cy + 99;
   leftZoneRising(lv, x);
@@ -270,6 +265,22 @@ void knobMoved(Level& lv, const eng::TouchEvent& e) {
   rightZoneFalling(lv, x);
   rightZoneRising(lv, x);
   facingAndBulletSide(lv);
+}
+
+// A move holds the shots, then carries the knob toward the finger one whole
+// unit of travel at a time, as the aim keys do: the same drag gives the same
+// aim however many move events the device sends for it. A part of a unit
+// stays owed until a later event makes it whole.
+void knobMoved(Level& lv, const eng::TouchEvent& e) {
+  pauseShotTimers(lv);
+  if (lv.variant) lv.variant->aimMoved(lv);
+  stopGunLoop(lv);
+  if (lv.variant) lv.variant->aimMovedAfterGunLoop(lv);
+  lv.firing = false;
+  const double target = std::clamp(e.x - lv.aim.grabOffset, lv.aim.knobMinX, lv.aim.knobMaxX);
+  for (double owed = target - lv.aimKnob->x; std::abs(owed) >= 1; owed = target - lv.aimKnob->x) {
+    knobStep(lv, lv.aimKnob->x + (owed > 0 ? 1 : -1));
+  }
 }
 
 void knobReleased(Level& lv, const eng::TouchEvent& e) {

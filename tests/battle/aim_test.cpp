@@ -35,9 +35,11 @@ std::vector<double> operator+(std::vector<double> a, const std::vector<double>& 
   return a;
 }
 
-// What the aim looks like after a run of move events. Offsets are from R
-// (knob), cx (x) and cy (y); `shown` is the one visible marker, or '-';
-// `turn` is the rotation of head, gun and flash.
+// What the aim looks like after the finger has moved through these places:
+// the knob follows one unit of travel at a time, each unit a step of the aim
+// rules, whatever the events between. Offsets are from R (knob), cx (x) and
+// cy (y); `shown` is the one visible marker, or '-'; `turn` is the rotation
+// of head, gun and flash.
 struct Aim {
   double knob;
   double leftY, topX, rightY;
@@ -63,53 +65,53 @@ const std::vector<double> kTopFromLeft = {-150, -141, -142, -142};
 
 // clang-format off
 const AimCase kCases[] = {
-  // The first move compares with lastKnobX 0: a move to the right.
+  // The first unit compares with lastKnobX 0: a move to the right.
   {"FirstMoveInRightZone", {-60},
-   {-60,  20,  160, 105, 'R', 7, 180, 1, 1, 310,    5,   113, -40, -31, 0}},
+   {-60, 20, 160, 60, 'R', 8, 150, 1, 1, 310, -40, 99, -40, -31, -20}},
   {"FirstMoveInTopZoneStepsBeyondRange", {-75},
-   {-75,  15,  165, 15,  '-', 8, 200, 1, 1, 215,   -105, 99, -40, -31, 0}},
+   {-75, 15, 150, 15, 'T', 6, 130, 1, 1, 200, -105, 99, -40, -31, -20}},
   {"FirstMoveBeyondTheLeftEndIsClamped", {-300},
-   {-174, 130, -160, 100, 'L', 8, 200, 2, 2, -310,  130, 99, -40, 31, 0}},
-  {"FirstMoveInAGapChangesOnlyTheFlash", {-143.5},
-   {-143.5, 20, 160, 100, 'R', 8, 200, 1, 1, 160,   100, 99, -40, -31, 0}},
-  {"MoveInTheRightGap", {-73.5},
-   {-73.5, 20, 160, 100, 'R', 8, 200, 1, 1, 160,    100, 99, -40, -31, 0}},
-  // Vertical wiggling: the same x again steps in the latched direction.
-  {"WigglingInRightZoneKeepsFalling", {-60, -60, -60},
-   {-60,  20,  160, 115, 'R', 7, 180, 1, 1, 310,    15,  113, -40, -31, 0}},
-  {"WigglingInLeftZoneKeepsFalling", {-150, -155, -155, -155},
-   {-155, 30,  -160, 100, 'L', 2, 16, 2, 2, -310,  -20,  99, 40, 31, 20}},
+   {-174, 135, -160, 15, 'L', 1, 0, 2, 2, -310, 85, 113, 40, 31, 0}},
+  {"HalfAUnitWaitsForTheNextEvent", {-143.5},
+   {-143, 15, -160, 15, 'T', 3, 40, 2, 2, -210, -105, 99, 40, 31, 20}},
+  {"HalfAUnitWaitsInTheRightZone", {-73.5},
+   {-73, 20, 160, 15, 'R', 8, 150, 1, 1, 310, -85, 99, -40, -31, -20}},
+  // A finger that moves up and down in one place carries the knob nowhere.
+  {"ARepeatedPlaceInTheRightZoneMovesNothing", {-60, -60, -60},
+   {-60, 20, 160, 60, 'R', 8, 150, 1, 1, 310, -40, 99, -40, -31, -20}},
+  {"ARepeatedPlaceInTheLeftZoneMovesNothing", {-150, -155, -155, -155},
+   {-155, 75, -160, 15, 'L', 1, 0, 2, 2, -310, 25, 113, 40, 31, 0}},
   // Left zone: moving left is followed at once; the first move right only turns the latch.
   {"LeftZoneFirstMoveRightOnlyTurnsTheLatch", kLeftLow + std::vector<double>{-166, -165},
-   {-165, 130, -160, 100, 'L', 1, 0, 2, 2, -310,    80,  99, 40, 31, 0}},
+   {-165, 100, -160, 15, 'L', 1, 0, 2, 2, -310, 50, 99, 40, 31, 0}},
   {"LeftZoneSecondMoveRightRises", kLeftLow + std::vector<double>{-166, -165, -164},
-   {-164, 125, -160, 100, 'L', 1, 0, 2, 2, -310,    75,  113, 40, 31, 0}},
+   {-164, 95, -160, 15, 'L', 1, 0, 2, 2, -310, 45, 113, 40, 31, 0}},
   // The left end puts the marker back at cy+130 before the falling step.
   {"FallingStepAtTheLeftEnd", {-170, -174},
-   {-174, 135, -160, 100, 'L', 1, 0, 2, 2, -310,    85,  113, 40, 31, 0}},
+   {-174, 135, -160, 15, 'L', 1, 0, 2, 2, -310, 85, 113, 40, 31, 0}},
   // Top zone: moving right is followed at once, the first move left only turns the latch.
   {"TopZoneLeftwardStepAfterTheTurn", kTopFromLeft,
-   {-142, 15,  -160, 15, 'T', 3, 40, 2, 2, -210,   -100, 99, 40, 31, 20}},
+   {-142, 15, -145, 15, 'T', 3, 40, 2, 2, -195, -100, 99, 40, 31, 20}},
   {"TopMarkerHiddenBeyondItsLeftLimit", kTopFromLeft + std::vector<double>{-142, -142, -142},
-   {-142, 15,  -175, 15, '-', 3, 40, 2, 2, -225,   -100, 99, 40, 31, 20}},
+   {-142, 15, -145, 15, 'T', 3, 40, 2, 2, -195, -100, 99, 40, 31, 20}},
   {"TopMarkerShownAgainRightOfMiddle", kTopFromLeft + std::vector<double>{-142, -142, -142, -100, -101},
-   {-101, 15,  -170, 15, 'T', 3, 40, 2, 2, -120,   -100, 99, 40, 31, 20}},
+   {-101, 15, 30, 15, 'T', 5, 115, 1, 1, 80, -100, 99, -40, -31, -20}},
   {"TopMarkerStaysHiddenLeftOfMiddle", kTopFromLeft + std::vector<double>{-142, -142, -142, -141, -142},
-   {-142, 15,  -170, 15, '-', 3, 40, 2, 2, -220,   -100, 99, 40, 31, 20}},
+   {-142, 15, -155, 15, 'T', 3, 40, 2, 2, -205, -100, 99, 40, 31, 20}},
   // The centre band: straight up, facing right, pose and bullet side kept.
   {"CentreBandKeepsPoseAndBulletSide", {-150, -108},
-   {-108, 15,  0,    15, 'T', 3, 40, 1, 2, 0,      -100, 99, -40, -31, -20}},
+   {-108, 15, 0, 15, 'T', 5, 115, 1, 2, 0, -100, 99, -40, -31, -20}},
   // set the target; a step that moves the marker replaces it.
   {"RightEndStepReplacesTheTarget", {-50},
-   {-50,  20,  160, 105, 'R', 7, 180, 1, 1, 310,    5,   113, -40, -31, 0}},
+   {-50, 20, 160, 100, 'R', 8, 200, 1, 1, 160, 100, 113, -40, -31, 0}},
   {"RightEndWithTheMarkerAtItsLowLimit", {-60, -60, -60, -60, -60, -60, -60, -50},
-   {-50,  20,  160, 135, 'R', 7, 200, 1, 1, 310,    105, 113, -40, -31, 0}},
+   {-50, 20, 160, 105, 'R', 7, 180, 1, 1, 310, 5, 113, -40, -31, 0}},
   {"NearRightEndLevelWithTheMarker", {-54, -60, -54},
-   {-54,  20,  160, 100, 'R', 7, 180, 1, 1, 310,    100, 99, -40, -31, 0}},
+   {-54, 20, 160, 85, 'R', 7, 180, 1, 1, 310, -15, 113, -40, -31, 0}},
   {"R51WithTheMarkerAtItsHighLimit", {-80, -50, -51, -51},
-   {-51,  15,  160, 15,  'R', 8, 150, 1, 1, 310,   -15,  99, -40, -31, -20}},
+   {-51, 15, 160, 125, 'R', 7, 200, 1, 1, 310, 25, 113, -40, -31, 0}},
   {"BeyondTheRightEndIsClamped", {-60, 40},
-   {-50,  20,  160, 110, 'R', 7, 180, 1, 1, 310,    10,  113, -40, -31, 0}},
+   {-50, 20, 160, 105, 'R', 7, 180, 1, 1, 310, 5, 113, -40, -31, 0}},
 };
 // clang-format on
 
@@ -180,7 +182,8 @@ TEST_F(KnobTest, SweepingTheKnobCarriesTheAimAroundTheGunman) {
     };
     std::vector<Seen> forth, back;
     grab();
-    for (int dx = -174; dx <= -50; ++dx) {
+    moveTo(-174);  // to the left end first, through every zone
+    for (int dx = -173; dx <= -50; ++dx) {
       moveTo(dx);
       forth.push_back({double(dx), lv.aimPose, lv.facing, lv.bulletSide, lv.shotTargetX - cx, lv.shotTargetY - cy});
     }
@@ -193,8 +196,7 @@ TEST_F(KnobTest, SweepingTheKnobCarriesTheAimAroundTheGunman) {
       for (const Seen& s : seen) p.push_back(s.pose);
       return folded(p);
     };
-    // The first event at the left end lands on no pose row, so pose 8 stays.
-    EXPECT_EQ(poses(forth), (std::vector<int>{8, 1, 2, 3, 4, 5, 6, 8, 7}));
+    EXPECT_EQ(poses(forth), (std::vector<int>{1, 2, 3, 4, 5, 6, 8, 7}));
     EXPECT_EQ(poses(back), (std::vector<int>{7, 8, 6, 5, 4, 3, 2, 1}));
 
     // The target: low left, rising; over the top, left to right; down the right.
@@ -209,7 +211,7 @@ TEST_F(KnobTest, SweepingTheKnobCarriesTheAimAroundTheGunman) {
       } else if (s.knob <= -74) {
         EXPECT_EQ(s.ty, -100);
         if (prev && prev->knob >= -143) EXPECT_GE(s.tx, prev->tx);
-      } else {
+      } else if (s.knob > -73) {  // the first unit into the right zone only turns its latch
         EXPECT_EQ(s.tx, 310);
         EXPECT_EQ(s.side, 1);
         EXPECT_EQ(s.facing, 1);
@@ -217,7 +219,7 @@ TEST_F(KnobTest, SweepingTheKnobCarriesTheAimAroundTheGunman) {
       }
       prev = &s;
     }
-    EXPECT_EQ(forth.back().ty, 35) << "the right end aims low right";
+    EXPECT_EQ(forth.back().ty, 30) << "the right end aims low right";
     EXPECT_EQ(back.back().ty, 85) << "the left end aims low left";
   }
 }
@@ -253,7 +255,44 @@ TEST_F(KnobTest, OnlyTheGrabbingTouchMovesTheKnobWhereverTheFingerGoes) {
   touch(TouchPhase::Began, lv.R - 40, lv.B - 20, 1);
   touch(TouchPhase::Moved, lv.R - 50, lv.T + 10, 1);
   EXPECT_DOUBLE_EQ(lv.aimKnob->x, lv.R - 60);
-  EXPECT_EQ(lv.rightAimMarker->y, cy + 105);
+  EXPECT_EQ(lv.rightAimMarker->y, cy + 60) << "ten units of travel, as a drag from the centre to R-60";
+}
+
+// The same drag (the knob from in a second) gives one aim
+// whatever the device's event rate, and no shown marker ever leaves the screen.
+TEST_F(KnobTest, TheAimFollowsTheDragNotTheEventRate) {
+  struct Result {
+    int pose;
+    double leftY, topX, rightY;
+  };
+  std::vector<Result> results;
+  for (const int events : {10, 60, 240, 1000}) {
+    SCOPED_TRACE(std::to_string(events) + " move events");
+    start("level1");
+    Level& lv = level();
+    grab();
+    for (int i = 1; i <= events; ++i) {
+      moveTo(-50 - 40.0 * i / events);
+      for (const eng::Obj& m : {lv.leftAimMarker, lv.topAimMarker, lv.rightAimMarker}) {
+        if (m->alpha == 0) continue;
+        EXPECT_GE(m->x, lv.L) << m->name;
+        EXPECT_LE(m->x, lv.R) << m->name;
+        EXPECT_GE(m->y, lv.T) << m->name;
+        EXPECT_LE(m->y, lv.B) << m->name;
+      }
+    }
+    let_go();
+    EXPECT_DOUBLE_EQ(lv.aimKnob->x, lv.R - 90);
+    results.push_back({lv.aimPose, lv.leftAimMarker->y, lv.topAimMarker->x, lv.rightAimMarker->y});
+    TearDown();
+  }
+  for (const Result& r : results) {
+    EXPECT_EQ(r.pose, results[0].pose);
+    EXPECT_EQ(r.leftY, results[0].leftY);
+    EXPECT_EQ(r.topX, results[0].topX);
+    EXPECT_EQ(r.rightY, results[0].rightY);
+  }
+  EXPECT_EQ(results[0].pose, 5) << "over the top, near right";
 }
 
 // A live resize moves the knob's travel and its last accepted place with the
