@@ -286,17 +286,19 @@ void knobMoved(Level& lv, const eng::TouchEvent& e) {
 void knobReleased(Level& lv, const eng::TouchEvent& e) {
   resumeShotTimers(lv);
   lv.engine.input.setFocus(nullptr, e.id);
+  aimReleased(lv);
 }
 
 }  // namespace
 
 bool aimKnobTouch(Level& lv, const eng::TouchEvent& event) {
   switch (event.phase) {
+    // Behind the pause menu the aim stands still; a finger may still lift.
     case eng::TouchPhase::Began:
-      knobGrabbed(lv, event);
+      if (!lv.round.paused) knobGrabbed(lv, event);
       break;
     case eng::TouchPhase::Moved:
-      if (holdsTouch(lv, event)) knobMoved(lv, event);
+      if (holdsTouch(lv, event) && !lv.round.paused) knobMoved(lv, event);
       break;
     case eng::TouchPhase::Ended:
     case eng::TouchPhase::Cancelled:

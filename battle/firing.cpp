@@ -141,12 +141,31 @@ void fireReleased(Level& lv) {
 }  // namespace
 
 bool fireButtonTouch(Level& lv, const eng::TouchEvent& event) {
-  // The button looks pressed while a finger holds it.
-  const bool held = event.phase == eng::TouchPhase::Began || event.phase == eng::TouchPhase::Moved;
-  lv.fireButton->image = held ? "firebuttonover.png" : "firebutton.png";
-  if (event.phase == eng::TouchPhase::Began) firePressed(lv);
-  if (event.phase == eng::TouchPhase::Ended) fireReleased(lv);
+  std::set<int>& holders = lv.shots.fireHolders;
+  switch (event.phase) {
+    case eng::TouchPhase::Began:
+      if (lv.round.paused) break;  // behind the pause menu; a finger may still lift
+      lv.engine.input.setFocus(lv.fireButton.get(), event.id);
+      if (holders.insert(event.id).second && holders.size() == 1) firePressed(lv);
+      break;
+    case eng::TouchPhase::Moved:
+      break;
+    case eng::TouchPhase::Ended:
+    case eng::TouchPhase::Cancelled:
+      if (holders.erase(event.id) == 0) break;
+      lv.engine.input.setFocus(nullptr, event.id);
+      if (holders.empty()) fireReleased(lv);
+      break;
+  }
+  // The button looks pressed while a touch holds it.
+  lv.fireButton->image = holders.empty() ? "firebutton.png" : "firebuttonover.png";
   return true;
+}
+
+void aimReleased(Level& lv) {
+  if (lv.shots.fireHolders.empty() || lv.round.paused) return;
+  fireReleased(lv);
+  firePressed(lv);
 }
 
 void shotCycle(Level& lv) {

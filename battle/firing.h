@@ -1,4 +1,6 @@
 #pragma once
+#include <set>
+
 #include "engine/input.h"
 #include "engine/timers.h"
 
@@ -14,14 +16,17 @@ struct ShotTimers {
 };
 struct Shots {
   ShotTimers rightBullet, leftBullet;
-  eng::TimerId gunLoop;  // the gunshot sound, every 100 ms
+  eng::TimerId gunLoop;       // the gunshot sound, every 100 ms
+  std::set<int> fireHolders;  // the touches holding the fire button (a finger, the mouse, the keys)
 };
 
 // The touch handler of the fire button: a press starts the gunshot sound loop
-// and a chain of shot cycles, a release over the button ends them. It never
-// captures the touch, so a finger that slides off before lifting releases
-// nothing.
+// and a chain of shot cycles, and the button holds its touch until it lifts,
+// wherever it lifts; the shots end when the last touch holding it lifts.
 bool fireButtonTouch(Level& level, const eng::TouchEvent& event);
+// The aim has been let go: while anything holds the fire button, the shots
+// start again along the new aim, as a finger lifted and pressed again would.
+void aimReleased(Level& level);
 
 // One shot: the bullet of the current side flies out to the shot target in
 // 50 ms and back in 50 ms, the tracer flies along the aim pose's path, the

@@ -129,15 +129,7 @@ void Controls::pause(bool down) {
 void Controls::update() {
   const int direction = aimDirection();
   if (direction != 0 && !knobHeld_) beginKnob();
-  if (direction == 0 && knobHeld_) {
-    endKnob();
-    // As a phone player lifts the fire finger and presses it again, so the
-    // shots go on along the new aim.
-    if (fireDown_ && fireHeld()) {
-      releaseFire();
-      pressFire();
-    }
-  }
+  if (direction == 0 && knobHeld_) endKnob();
   if (fireHeld() && !fireDown_) pressFire();
   if (!fireHeld() && fireDown_) releaseFire();
 }

@@ -177,24 +177,24 @@ TEST_F(FiringTest, AReleaseEndsTheShooting) {
 
 // Without a release on the button the cycles go on until the aim knob is
 // touched, and the sound until the knob moves.
-TEST_F(FiringTest, ASlideOffLeavesTheShootingToTheAimKnob) {
+// The fire button holds its touch from press to lift: a finger that slides
+// off and lifts far away ends the shots all the same.
+TEST_F(FiringTest, AFingerThatSlidesOffAndLiftsElsewhereEndsTheShots) {
   start();
   Level& lv = level();
-  runUntil(1000);
+  runUntil(5000);
   press();
-  slideOff();
-  EXPECT_EQ(cycleStarts(lv.shots.rightBullet, 1500), (std::vector<Ms>{1133, 1266, 1400}));
-  EXPECT_TRUE(lv.firing);
-
-  grabKnob(1);
+  runUntil(5500);
+  touch(TouchPhase::Moved, 200, 200);
+  EXPECT_TRUE(lv.firing) << "still held, off the button";
+  EXPECT_EQ(lv.fireButton->image, "firebuttonover.png");
+  runUntil(6000);
+  const auto fired = shots().size();
+  touch(TouchPhase::Ended, 200, 200);
   EXPECT_FALSE(lv.firing);
-  EXPECT_TRUE(cycleStarts(lv.shots.rightBullet, 1700).empty()) << "the cycle in flight was the last";
-  EXPECT_EQ(shots().back(), 1700);
-  moveKnob(1, lv.R - 50);
-  runUntil(2000);
-  EXPECT_EQ(shots().back(), 1700);
-  releaseKnob(1);
-  EXPECT_TRUE(cycleStarts(lv.shots.rightBullet, 2300).empty());
+  EXPECT_EQ(lv.fireButton->image, "firebutton.png");
+  runUntil(15100);
+  EXPECT_EQ(shots().size(), fired) << "no gunshot after the lift";
   EXPECT_TRUE(atRest(lv.rightBullet));
 }
 
@@ -216,30 +216,63 @@ TEST_F(FiringTest, AKnobMoveHoldsThePendingLegUntilTheKnobIsLetGo) {
   EXPECT_TRUE(atRest(lv.rightBullet));
   EXPECT_EQ(shots(), (std::vector<Ms>{1000}));
 
+  // The fire finger still holds the button: the shots start again along the new aim.
   releaseKnob(1);
-  EXPECT_FALSE(engine->timers.paused(back));
-  EXPECT_TRUE(cycleStarts(lv.shots.rightBullet, 1800).empty());
-  EXPECT_FALSE(engine->timers.alive(back)) << "the held leg ran after the release";
-  EXPECT_TRUE(atRest(lv.rightBullet));
+  EXPECT_FALSE(engine->timers.alive(back)) << "the held leg ended with the old aim";
+  EXPECT_TRUE(lv.firing);
+  EXPECT_EQ(shots().back(), 1500);
+  EXPECT_FALSE(cycleStarts(lv.shots.rightBullet, 1800).empty());
 }
 
 // After a slide-off a second press restarts the one sound loop on its own
 // beat and starts a second chain beside the first; a release ends both.
-TEST_F(FiringTest, ASecondPressStartsASecondChain) {
+// Whoever holds the fire button and whoever moves the aim (a finger or the
+// mouse, the keys, a controller), the shots start again as the aim is let go.
+TEST_F(FiringTest, AnyMixOfFireAndAimShootsOnAfterTheAim) {
+  enum class By { Touch, Keys, Pad };
+  for (const By fire : {By::Touch, By::Keys, By::Pad}) {
+    for (const By aim : {By::Touch, By::Keys, By::Pad}) {
+      SCOPED_TRACE("fire " + std::to_string(int(fire)) + ", aim " + std::to_string(int(aim)));
+      restart();
+      Level& lv = level();
+      runUntil(5000);
+      if (fire == By::Touch) press(1);
+      if (fire == By::Keys) engine->controls.key("space", eng::KeyPhase::Down);
+      if (fire == By::Pad) engine->controls.pad("a", 1);
+      runUntil(6000);
+      if (aim == By::Touch) {
+        grabKnob(2);
+        for (int dx = 1; dx <= 30; ++dx) moveKnob(2, lv.R - 50 - dx);
+      }
+      if (aim == By::Keys) engine->controls.key("left", eng::KeyPhase::Down);
+      if (aim == By::Pad) engine->controls.pad("leftx", -1);
+      runUntil(6500);
+      EXPECT_FALSE(lv.firing) << "moving the aim stops the shots";
+      if (aim == By::Touch) releaseKnob(2);
+      if (aim == By::Keys) engine->controls.key("left", eng::KeyPhase::Up);
+      if (aim == By::Pad) engine->controls.pad("leftx", 0);
+      const auto before = shots().size();
+      runUntil(7500);
+      EXPECT_TRUE(lv.firing);
+      EXPECT_GE(shots().size(), before + 9) << "a gunshot every 100 ms along the new aim";
+    }
+  }
+}
+
+// Two fingers on the button hold it once: one chain of shots, which ends
+// when the last of them lifts.
+TEST_F(FiringTest, TwoFingersOnTheButtonMakeOneChain) {
   start();
   runUntil(1000);
   press(0);
-  slideOff(0);
   runUntil(1066);
   press(1);
-  // Two chains two frames apart: a cycle starts every second frame.
-  EXPECT_EQ(cycleStarts(level().shots.rightBullet, 2433).size(), 20u);
-  std::vector<Ms> expected = {1000};
-  for (Ms t = 1066; t <= 2433; t += 100) expected.push_back(t);
-  EXPECT_EQ(shots(), expected);
-
+  EXPECT_EQ(cycleStarts(level().shots.rightBullet, 1700), (std::vector<Ms>{1133, 1266, 1400, 1533, 1666}));
+  release(0);
+  EXPECT_TRUE(level().firing) << "the other finger still holds it";
+  EXPECT_EQ(cycleStarts(level().shots.rightBullet, 2000), (std::vector<Ms>{1800, 1933}));
   release(1);
-  runUntil(2600);
+  runUntil(2200);
   EXPECT_TRUE(cycleStarts(level().shots.rightBullet, 3000).empty());
   EXPECT_TRUE(atRest(level().rightBullet));
 }
@@ -255,18 +288,18 @@ TEST_F(FiringTest, APressWhileFireIsDisabledDoesNothing) {
   EXPECT_EQ(lv.muzzleFlash->alpha, 0);
   EXPECT_EQ(lv.tracer[1]->alpha, 0);
 
-  // A loop still running from before is stopped by a release all the same.
+  // A loop still running from before is stopped by the last lift all the same.
   restart();
   Level& again = level();
   runUntil(1000);
   press(0);
-  slideOff(0);
   runUntil(1233);
   again.fireEnabled = false;
   again.diamondPop->alpha = 1;
   press(1);
   EXPECT_EQ(shots(), (std::vector<Ms>{1000, 1100, 1200}));
   runUntil(1266);
+  release(0);
   release(1);
   runUntil(1600);
   EXPECT_EQ(shots(), (std::vector<Ms>{1000, 1100, 1200}));

@@ -67,7 +67,9 @@ TEST_F(Controls, HeldAimKeySweepsTheKnobOneUnitPerMoveEventAcrossItsTravelInAbou
   EXPECT_EQ(log, (Strings{"0 knob began", "1533 knob ended", "1533 knob began", "1566 knob ended"}));
 }
 
-TEST_F(Controls, ReleasingTheAimWhileFireIsHeldPressesTheFireButtonAgain) {
+// Letting the aim go leaves the fire button held: the game itself starts the
+// shots again along the new aim, whoever holds the aim and the fire.
+TEST_F(Controls, ReleasingTheAimLeavesTheFireButtonHeld) {
   key("space", KeyPhase::Down);
   frames(3);
   key("right", KeyPhase::Down);
@@ -75,8 +77,7 @@ TEST_F(Controls, ReleasingTheAimWhileFireIsHeldPressesTheFireButtonAgain) {
   key("right", KeyPhase::Up);
   frames(3);
   key("space", KeyPhase::Up);
-  EXPECT_EQ(log, (Strings{"0 fire pressed", "100 knob began", "200 knob ended", "200 fire released", "200 fire pressed",
-                          "300 fire released"}));
+  EXPECT_EQ(log, (Strings{"0 fire pressed", "100 knob began", "200 knob ended", "300 fire released"}));
 }
 
 TEST_F(Controls, TwoFireControlsHoldOneFireButtonUntilBothLetGo) {
