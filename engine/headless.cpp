@@ -201,6 +201,7 @@ int runHeadless(const LaunchOptions& o, const Boot& boot, const Replay* replay) 
   for (auto& d : dumps) d.first = std::min(d.first, engine.clock.now());
   for (auto& sh : shots) sh.first = std::min(sh.first, engine.clock.now());
   capture();
+  if (engine.finishRun && !engine.finishRun()) status = 1;
 
   if (!o.eventsFile.empty()) {
     std::string text;

@@ -81,7 +81,9 @@ void RoundRecorder::watch(bool inFrame) {
   for (std::string& line : pending_) round_->input.push_back(std::move(line));
   pending_.clear();
   round_->endFrame = engine_.clock.frame();
+  const bool wasRunning = round_->outcome.result == "running";
   if (auto outcome = readOutcome(engine_)) round_->outcome = *outcome;
+  if (wasRunning && round_->outcome.result != "running" && onDecided) onDecided(*round_);
 }
 
 void RoundRecorder::finish() {

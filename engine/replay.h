@@ -28,6 +28,9 @@ public:
   RoundRecorder& operator=(const RoundRecorder&) = delete;
   // Looks for a round begun outside a frame (at start-up).
   void watch(bool inFrame);
+  // Hands over the round so far at the end of the frame in which it was won
+  // or lost; it is still handed to `done` when it ends.
+  std::function<void(const Replay&)> onDecided;
 
 private:
   void finish();

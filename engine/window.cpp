@@ -231,6 +231,7 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
       session->runFrame();
       if (pacer.shouldDraw(elapsedMicros(), engine.clock.frame())) session->draw();
     }
+    if (engine.finishRun && !engine.finishRun()) status = 1;
 #endif
   }
   SDL_Quit();
