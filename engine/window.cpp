@@ -147,6 +147,12 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
     return 1;
   }
 #endif
+  if (!o.recordFile.empty()) {
+    if (const std::string why = unwritableOutput(o.recordFile); !why.empty()) {
+      std::fprintf(stderr, "tunnel-gunner: cannot write %s: %s\n", o.recordFile.c_str(), why.c_str());
+      return 2;
+    }
+  }
   // Before the window shows: a test that finds the window may ask for a dump at once.
   if (!o.signalDumpFile.empty()) std::signal(SIGUSR1, askForDump);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
