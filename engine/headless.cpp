@@ -147,6 +147,7 @@ int runHeadless(const LaunchOptions& o, const Boot& boot, const Replay* replay) 
 
   if (replay) enterReplay(engine, *replay);
   boot(engine, o);
+  if (replay && !knowsReplayLevel(engine, *replay)) return 2;
   if (!o.startScene.empty() && !engine.scenes.has(o.startScene)) {
     std::fprintf(stderr, "tunnel-gunner: --start-scene: no scene named '%s'\n", o.startScene.c_str());
     return 2;

@@ -46,9 +46,18 @@ private:
 // Plays a replay with no window, as fast as it can, and prints its outcome:
 // 0 when it matches the stored one, 1 when not, 2 for a file not played.
 int runReplayHeadless(const LaunchOptions& options, const Boot& boot);
+// The largest replay file read: a round's replay is under 100 KB, and even a
+// round left on its victory screen for an hour of mouse moves stays under this.
+inline constexpr long long kLongestReplay = 4LL * 1024 * 1024;
+// Opens a replay file for reading when it is a regular file of at most
+// kLongestReplay bytes; -1, saying why in `why`, when not.
+int openReplay(const std::string& file, std::string& why);
 // Reads and checks a replay file; prints one line and returns false if it is
 // not one this game plays.
 bool loadReplay(const std::string& file, Replay& out);
+// Whether the game has the scene the replay's round was played in; prints
+// one line when not.
+bool knowsReplayLevel(Engine& engine, const Replay& replay);
 // The options that boot the game into the replay's round.
 LaunchOptions replayLaunch(const LaunchOptions& options, const Replay& replay);
 // Sets the engine where the recorded round began: its frame, its wall clock.

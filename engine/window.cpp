@@ -330,6 +330,11 @@ int runReplayWindow(const LaunchOptions& options, const Boot& boot) {
     if (!o.dataDir.empty()) engine.system.setDocumentsFolder(o.dataDir);
     enterReplay(engine, replay);
     boot(engine, o);
+    if (!knowsReplayLevel(engine, replay)) {
+      session.reset();
+      SDL_Quit();
+      return 2;
+    }
     engine.system.dispatch(SystemEvent::ApplicationStart);
     if (replay.startedInFrame) engine.finishFrame();
 
