@@ -1,6 +1,4 @@
 #include <SDL.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <csignal>
 #include <cstdio>
@@ -14,6 +12,7 @@
 #include "log.h"
 #include "renderer.h"
 #include "replay.h"
+#include "replay_watcher.h"
 #include "sdl_events.h"
 #include "window_session.h"
 
@@ -46,23 +45,6 @@ void dumpIfAsked(Engine& engine, const std::string& file) {
     out << dumpJson(engine) << "\n";
   }
   std::rename(partial.c_str(), file.c_str());
-}
-#endif
-
-#ifndef __EMSCRIPTEN__
-// A replay plays in a window of its own: this very program, started again
-// with --replay (no shell in between). The window that asked waits behind it.
-void watchInWindow(const std::string& file) {
-  static pid_t watcher = 0;
-  if (watcher > 0 && waitpid(watcher, nullptr, WNOHANG) == 0) return;  // one at a time
-  std::string program = "tunnel-gunner", flag = "--replay", path = file;
-  char* argv[] = {program.data(), flag.data(), path.data(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, environ) == 0) {
-    watcher = pid;
-  } else {
-    log("replay: cannot start a window to watch " + file);
-  }
 }
 #endif
 
@@ -191,6 +173,10 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
     eo.pixelWidth = pw;
     eo.pixelHeight = ph;
     eo.keepEvents = false;  // the window has no --events to write them to
+#ifndef __EMSCRIPTEN__
+    // A replay plays in a window of its own; the window that asked waits behind it.
+    ReplayWatcher watcher;
+#endif
     auto session = std::make_unique<WindowSession>(window, sdl, eo);
     Engine& engine = session->engine;
     // The wall clock runs with the game's own clock from the real time at
@@ -201,7 +187,7 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
 #ifdef __EMSCRIPTEN__
     useBrowserStorage(engine);
 #else
-    engine.system.watchReplay = watchInWindow;
+    engine.system.watchReplay = [&watcher](const std::string& file) { watcher.watch(file); };
 #endif
     boot(engine, o);
     if (!o.startScene.empty() && !engine.scenes.has(o.startScene)) {
@@ -236,6 +222,7 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
       if (const Uint32 ms = FramePacer::sleepMillis(elapsedMicros(), engine.clock.frame())) SDL_Delay(ms);
       session->runFrame();
       if (pacer.shouldDraw(elapsedMicros(), engine.clock.frame())) session->draw();
+      watcher.reap();
     }
     if (engine.finishRun && !engine.finishRun()) status = 1;
 #endif
