@@ -63,7 +63,9 @@ LaunchOptions replayLaunch(const LaunchOptions& options, const Replay& replay);
 // Sets the engine where the recorded round began: its frame, its wall clock.
 void enterReplay(Engine& engine, const Replay& replay);
 // A save folder of its own for a replay, so that watching a round never
-// touches the player's save; removed afterwards.
+// touches the player's save; removed afterwards. They all lie in one folder
+// of the player's in the temporary folder, where making one removes those
+// that runs killed or aborted left behind.
 class ScratchFolder {
 public:
   ScratchFolder();

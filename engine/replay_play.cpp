@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,9 +103,44 @@ void enterReplay(Engine& engine, const Replay& replay) {
   engine.clock.startAt(replay.startFrame);
 }
 
-ScratchFolder::ScratchFolder() {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The folder that holds every run's throwaway folder: the player's own, in
+// the temporary folder; empty when it cannot be had safely.
+fs::path scratchHome() {
   std::error_code ec;
-  std::string pattern = (std::filesystem::temp_directory_path(ec) / "tunnel-gunner-replay-XXXXXX").string();
+  const fs::path home = fs::temp_directory_path(ec) / ("tunnel-gunner-" + std::to_string(getuid()));
+  if (ec) return {};
+  ::mkdir(home.c_str(), 0700);
+  struct stat st {};
+  // Someone else's folder, or a link planted under that name, is not ours to fill or sweep.
+  if (lstat(home.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return {};
+  return home;
+}
+
+// A run's folder is "run-PID-XXXXXX": one whose process is gone was left by
+// a run that was killed or aborted.
+void sweepLeftovers(const fs::path& home) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(home, ec)) {
+    const std::string name = entry.path().filename().string();
+    long long pid = 0;
+    if (std::sscanf(name.c_str(), "run-%lld-", &pid) != 1 || pid <= 0) continue;
+    if (kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+    fs::remove_all(entry.path(), ec);
+  }
+}
+
+}  // namespace
+
+ScratchFolder::ScratchFolder() {
+  const fs::path home = scratchHome();
+  if (!home.empty()) sweepLeftovers(home);
+  std::error_code ec;
+  const fs::path parent = home.empty() ? fs::temp_directory_path(ec) : home;
+  std::string pattern = (parent / ("run-" + std::to_string(getpid()) + "-XXXXXX")).string();
   if (!ec && mkdtemp(pattern.data())) path_ = pattern;
 }
 

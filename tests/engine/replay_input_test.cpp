@@ -138,5 +138,31 @@ TEST(ReplayInputBounds, TheLastSecondOfTheYear9999AndADayOfFramesAreReplays) {
   EXPECT_FALSE(eng::parseReplay(replaced(text, "end 2592000", "end 2592001"), r, error));
 }
 
+// Throwaway save folders of killed runs are swept by the next one; a live
+// run's are left alone.
+TEST(ScratchFolders, LieInOneFolderAndTheNextRunSweepsWhatKilledRunsLeft) {
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  waitpid(gone, nullptr, 0);
+  fs::path home;
+  {
+    eng::ScratchFolder first;
+    ASSERT_FALSE(first.path().empty());
+    home = fs::path(first.path()).parent_path();
+  }
+  const fs::path left = home / ("run-" + std::to_string(gone) + "-abcdef");
+  const fs::path live = home / ("run-" + std::to_string(getpid()) + "-ghijkl");
+  fs::create_directories(left / "replays");
+  fs::create_directories(live);
+  {
+    eng::ScratchFolder next;
+    EXPECT_EQ(fs::path(next.path()).parent_path(), home);
+    EXPECT_FALSE(fs::exists(left)) << "left by a run that is gone";
+    EXPECT_TRUE(fs::exists(live)) << "a run still going keeps its folder";
+  }
+  fs::remove_all(live);
+}
+
 }  // namespace
 }  // namespace enginetest
