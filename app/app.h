@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/save_store.h"
+#include "app/score_table.h"
 #include "app/sfx.h"
 #include "engine/engine.h"
 #include "engine/replay.h"
@@ -18,7 +19,8 @@ public:
   explicit App(eng::Engine& engine) : engine(engine) {}
 
   eng::Engine& engine;
-  std::unique_ptr<SaveStore> saveStore;  // opened by the start-up, open until the end
+  std::shared_ptr<SaveStore> saveStore;    // opened by the start-up, open until the end
+  std::shared_ptr<ScoreTable> scoreTable;  // the local leaderboards, kept by the save store
   sqlite3* db() const { return saveStore ? saveStore->db : nullptr; }
 
   // The sound bank, loaded on first use.

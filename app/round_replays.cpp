@@ -1,10 +1,10 @@
 #include "app/round_replays.h"
 
 #include <filesystem>
-#include <fstream>
-#include <system_error>
+#include <memory>
 
 #include "app/app.h"
+#include "app/whole_file.h"
 #include "battle/profile.h"
 #include "engine/log.h"
 #include "engine/replay.h"
@@ -13,30 +13,46 @@ namespace game {
 
 namespace {
 
-// Written whole under another name and then renamed, so a round cut off
-// while it is written leaves the earlier replay whole.
-void writeWhole(const std::filesystem::path& file, const std::string& text) {
-  std::error_code ec;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  const std::filesystem::path partial = file.string() + ".partial";
-  {
-    std::ofstream out(partial, std::ios::binary);
-    out << text;
-    if (!out) {
-      eng::log("replay: cannot write " + file.string());
-      std::filesystem::remove(partial, ec);
-      return;
-    }
-  }
-  std::filesystem::rename(partial, file, ec);
-  if (ec) eng::log("replay: cannot write " + file.string());
-}
-
 const char* boardOf(const std::string& level) {
   if (level == "level1") return battle::kEasy.leaderboardId;
   if (level == "level2") return battle::kHard.leaderboardId;
   return nullptr;
 }
+
+// Where the run's rounds go, and whether each of them got there.
+class RoundFiles {
+public:
+  RoundFiles(App& app, std::string recordFile) : app_(app), recordFile_(std::move(recordFile)) {}
+
+  // The round as it stands: the --record file or the save folder's last
+  // round, and a won round beside its leaderboard entry too.
+  void keep(const eng::Replay& replay) {
+    const std::string text = eng::formatReplay(replay);
+    const bool saving = app_.saveStore && app_.saveStore->persistent();
+    const std::filesystem::path folder = app_.engine.system.documentsFolder();
+    if (!recordFile_.empty()) {
+      recordWritten_ = write(recordFile_, text) && recordWritten_;
+    } else if (saving) {
+      write(folder / "last-round.replay", text);
+    }
+    const char* board = boardOf(replay.level);
+    if (replay.outcome.result != "won" || !saving || !board || !app_.scoreTable) return;
+    // Filed under the entry this very win made, never under whichever entry is latest.
+    if (const long long id = app_.scoreTable->lastAdded(board)) write(entryReplayFile(folder, board, id), text);
+  }
+  bool recordWritten() const { return recordWritten_; }
+
+private:
+  static bool write(const std::filesystem::path& file, const std::string& text) {
+    const std::string why = writeWholeFile(file, text);
+    if (!why.empty()) eng::log("replay: cannot write " + file.string() + " (" + why + "); the earlier one is kept");
+    return why.empty();
+  }
+
+  App& app_;
+  std::string recordFile_;
+  bool recordWritten_ = true;
+};
 
 }  // namespace
 
@@ -45,23 +61,17 @@ std::string entryReplayFile(const std::string& saveFolder, const std::string& bo
 }
 
 void recordRounds(App& app, const eng::LaunchOptions& options) {
-  const std::string recordFile = options.recordFile;
-  auto done = [&app, recordFile](const eng::Replay& replay) {
-    const std::string text = eng::formatReplay(replay);
-    const bool saving = app.saveStore && app.saveStore->persistent();
-    const std::string folder = app.engine.system.documentsFolder();
-    if (!recordFile.empty()) {
-      writeWhole(recordFile, text);
-    } else if (saving) {
-      writeWhole(std::filesystem::path(folder) / "last-round.replay", text);
-    }
-    // The win's score is its board's latest entry.
-    auto* local = dynamic_cast<eng::LocalGameServices*>(app.engine.services.get());
-    const char* board = boardOf(replay.level);
-    if (replay.outcome.result != "won" || !saving || !local || !board) return;
-    if (const long long id = local->scores().latest(board)) writeWhole(entryReplayFile(folder, board, id), text);
+  auto files = std::make_shared<RoundFiles>(app, options.recordFile);
+  app.recorder = std::make_unique<eng::RoundRecorder>(app.engine, std::set<std::string>{"level1", "level2"},
+                                                      [files](const eng::Replay& r) { files->keep(r); });
+  // A won round is kept at once: the player may close the game on the victory screen.
+  app.recorder->onDecided = [files](const eng::Replay& r) {
+    if (r.outcome.result == "won") files->keep(r);
   };
-  app.recorder = std::make_unique<eng::RoundRecorder>(app.engine, std::set<std::string>{"level1", "level2"}, done);
+  app.engine.finishRun = [&app, files] {
+    app.recorder.reset();  // the round still on ends with the run
+    return files->recordWritten();
+  };
 }
 
 }  // namespace game

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/score_table.h"
 #include "engine/log.h"
 
 namespace game {
@@ -125,14 +126,16 @@ std::string SaveStore::startUpFault() {
 
 void SaveStore::moveToMemory(const std::string& path, const std::string& why) {
   std::vector<Row> rows;
+  sqlite3* memory = openInMemory();
   if (db) {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr) == SQLITE_OK) rows = lastRow(st);
     sqlite3_finalize(st);
+    copyBoards(db, memory);
     sqlite3_close(db);
   }
   persistent_ = false;
-  db = openInMemory();
+  db = memory;
   run(kCreate);
   if (rows.empty()) {
     eng::log("save store: cannot use " + path + " (" + why + "); playing on without saving");
@@ -163,6 +166,7 @@ void SaveStore::moveToMemory(const std::string& path, const std::string& why) {
 }
 
 SaveStore::~SaveStore() {
+  flush();
   if (db) sqlite3_close(db);
 }
 
@@ -170,7 +174,23 @@ bool SaveStore::run(const std::string& sql) {
   return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+bool SaveStore::runAll(const std::vector<Write>& writes) {
+  return std::all_of(writes.begin(), writes.end(), [this](const Write& write) { return write(db); });
+}
+
+void SaveStore::stage(Write write) { staged_.push_back(std::move(write)); }
+
+void SaveStore::flush() {
+  if (staged_.empty()) return;
+  const std::vector<Write> writes = std::move(staged_);
+  staged_.clear();
+  if (runAll(writes) || !persistent_) return;
+  moveToMemory(path_, sqlite3_errmsg(db));
+  runAll(writes);
+}
+
 void SaveStore::exec(const std::string& sql) {
+  flush();
   if (run(sql) || !persistent_) return;
   const std::string why = sqlite3_errmsg(db);
   moveToMemory(path_, why);
@@ -178,6 +198,7 @@ void SaveStore::exec(const std::string& sql) {
 }
 
 std::vector<Row> SaveStore::select(const std::string& sql) {
+  flush();
   std::vector<Row> rows;
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) rows = lastRow(st);
@@ -207,23 +228,21 @@ void SaveStore::storeMusicGate(bool on) {
 bool SaveStore::recordWin(long long clockSeconds, const std::optional<std::string>& bestTimeRead) {
   // A stored best that is no time at all is replaced by the first real one.
   const bool replaces = !isUsableTime(bestTimeRead) || asNumber(bestTimeRead) > asNumber(finalTime(clockSeconds));
-  // Both writes or neither: a kill between them must not lose the best time.
-  if (persistent_ && !run("BEGIN IMMEDIATE;")) {
-    moveToMemory(path_, sqlite3_errmsg(db));
-  }
-  const bool inFile = persistent_;
-  if (inFile) {
-    const bool written =
-        run("UPDATE savedata SET newtime = '" + finalTime(clockSeconds) + "' WHERE id =1;") &&
-        (!replaces || run("UPDATE savedata SET besttime = '" + finalTime(clockSeconds) + "' WHERE id =1;")) &&
-        run("COMMIT;");
-    if (written) return replaces;
+  // The row's times and the win's leaderboard entry, all or nothing: a kill
+  // in between must neither lose the best time nor leave the board ahead of the row.
+  const std::vector<Write> writes = std::move(staged_);
+  staged_.clear();
+  const auto writeWin = [&] {
+    return runAll(writes) && run("UPDATE savedata SET newtime = '" + finalTime(clockSeconds) + "' WHERE id =1;") &&
+           (!replaces || run("UPDATE savedata SET besttime = '" + finalTime(clockSeconds) + "' WHERE id =1;"));
+  };
+  if (persistent_) {
+    if (run("BEGIN IMMEDIATE;") && writeWin() && run("COMMIT;")) return replaces;
     const std::string why = sqlite3_errmsg(db);
     run("ROLLBACK;");
     moveToMemory(path_, why);
   }
-  storeNewTime(clockSeconds);
-  if (replaces) storeBestTime(clockSeconds);
+  writeWin();
   return replaces;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -21,6 +22,11 @@ using Row = std::map<std::string, std::optional<std::string>>;
 // it could read of the row into memory and plays on from there; the player's
 // file is never written again in that run. Faults of writing are found when a
 // write fails; the others at the start, by reading.
+//
+// The local leaderboards live in the same file and share its fate: their
+// writes go through this store (see `stage`), so they wait for a lock as the
+// row does, move to memory with it, and a win's entry and row are written in
+// one transaction.
 class SaveStore {
 public:
   static constexpr const char* kFileName = "DuvaziDBA.db";
@@ -52,6 +58,15 @@ public:
   void createTable();
   void insertFirstRow();
 
+  // A write that goes with the next statement of the store: it runs just
+  // before it, or inside the transaction of a win (`recordWin`). It returns
+  // false when the file failed it; the store then moves to memory and runs it
+  // again there.
+  using Write = std::function<bool(sqlite3* db)>;
+  void stage(Write write);
+  // Runs the staged writes now.
+  void flush();
+
   // Runs a statement. A failure moves the save into memory (with one line)
   // and runs it there, so the run goes on as if it had worked.
   void exec(const std::string& sql);
@@ -80,9 +95,12 @@ private:
   void moveToMemory(const std::string& path, const std::string& why);
   // Runs `sql` on the handle as it is; false when it failed.
   bool run(const std::string& sql);
+  // Runs `writes` on the handle as it is; false when the file failed one.
+  bool runAll(const std::vector<Write>& writes);
 
   bool persistent_ = false;
   std::string path_;
+  std::vector<Write> staged_;
 };
 
 // A stored best time the game can compare with: a positive finite number.

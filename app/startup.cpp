@@ -1,7 +1,5 @@
 #include "app/startup.h"
 
-#include <filesystem>
-
 #include "app/app.h"
 #include "app/poster.h"
 #include "app/routes.h"
@@ -54,13 +52,13 @@ Way firstScene(const std::optional<std::string>& firstRunFlag) {
 void startUp(App& app, const eng::LaunchOptions& options) {
   eng::Engine& engine = app.engine;
   // The desktop has no status bar to hide. The save store opens the file.
-  app.saveStore = std::make_unique<SaveStore>(engine.system.documentsFolder());
+  app.saveStore = std::make_shared<SaveStore>(engine.system.documentsFolder());
   // The local leaderboards live in the same file, in a table of their own;
   // when the save store keeps its row in memory, so do they.
   auto* local = dynamic_cast<eng::LocalGameServices*>(engine.services.get());
-  if (local && app.saveStore->persistent()) {
-    const auto file = std::filesystem::path(engine.system.documentsFolder()) / SaveStore::kFileName;
-    local->keepScoresIn(std::make_shared<ScoreTable>(file.string()), [&engine] { return engine.wallClock.seconds(); });
+  if (local) {
+    app.scoreTable = std::make_shared<ScoreTable>(app.saveStore);
+    local->keepScoresIn(app.scoreTable, [&engine] { return engine.wallClock.seconds(); });
   }
   // The values the start-up goes by when the file holds no row.
   app.firstRunFlag = std::string("2");

@@ -189,6 +189,7 @@ void showBestTime(Level& lv) {
 
 void endRound(Level& lv, Outcome outcome) {
   if (!lv.round.end(outcome)) return;
+  lv.engine.scenes.decided(lv.scene);
   freeze(lv);
   const bool won = outcome == Outcome::Won;
   const int seconds = lv.round.clockSeconds();

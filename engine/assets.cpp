@@ -168,6 +168,11 @@ Size Assets::textSize(const std::string& fontFile, double size, const std::strin
   return {double(w), double(h)};
 }
 
+bool Assets::hasGlyph(const std::string& fontFile, double size, char32_t codepoint) {
+  TTF_Font* f = font(fontFile, static_cast<int>(std::lround(size)));
+  return !f || TTF_GlyphIsProvided32(f, Uint32(codepoint)) != 0;
+}
+
 // In the build the assets lie beside the program; installed, the program is
 // in bin/ and its assets in share/tunnel-gunner/assets.
 std::string Assets::besideExecutable() {

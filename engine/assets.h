@@ -31,6 +31,9 @@ public:
 
   Size imageSize(const std::string& file);
   Size textSize(const std::string& font, double size, const std::string& text);
+  // Whether the font draws `codepoint` (true when the font cannot be read:
+  // then nothing is drawn at all).
+  bool hasGlyph(const std::string& font, double size, char32_t codepoint);
 
   // The decoded pixels of an image, now the caller's to free; null when the
   // file cannot be read.

@@ -68,6 +68,9 @@ public:
   // A scene was entered and built, and again once a fade into it ended (the
   // window makes its textures then).
   std::function<void()> onSceneEntered;
+  // Finishes the game's own files of the run (the round's replay) before the
+  // backend says how the run went; false when one of them could not be written.
+  std::function<bool()> finishRun;
   Scenes scenes{*this};
 
   // Steps 1 to 5 of a frame; `deliverInput` is step 2.

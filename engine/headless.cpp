@@ -1,5 +1,4 @@
 #include <SDL.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -73,19 +72,6 @@ void deliver(Engine& engine, OffscreenCamera* camera, const InputEvent& ev) {
   if (ev.isResize && camera) camera->resize(int(ev.x), int(ev.y));
 }
 
-// Why `file` cannot be written, or empty when it can: checked before the
-// run so that a typo does not cost a long run.
-std::string unwritable(const std::string& file) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::path path(file);
-  if (fs::is_directory(path, ec)) return "it is a folder";
-  if (fs::exists(path, ec)) return access(file.c_str(), W_OK) == 0 ? "" : "it is not writable";
-  const fs::path parent = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-  if (!fs::is_directory(parent, ec)) return "there is no folder " + parent.string();
-  return access(parent.c_str(), W_OK | X_OK) == 0 ? "" : "the folder " + parent.string() + " is not writable";
-}
-
 // Writes `text` to `file`; false when any of it did not reach the file.
 bool writeFile(const std::string& file, const std::string& text) {
   std::ofstream out(file, std::ios::binary);
@@ -114,7 +100,7 @@ int runHeadless(const LaunchOptions& o, const Boot& boot, const Replay* replay) 
   if (!o.eventsFile.empty()) outputs.push_back(o.eventsFile);
   if (!o.recordFile.empty()) outputs.push_back(o.recordFile);
   for (const std::string& file : outputs) {
-    if (const std::string why = unwritable(file); !why.empty()) {
+    if (const std::string why = unwritableOutput(file); !why.empty()) {
       std::fprintf(stderr, "tunnel-gunner: cannot write %s: %s\n", file.c_str(), why.c_str());
       return 2;
     }
@@ -161,6 +147,7 @@ int runHeadless(const LaunchOptions& o, const Boot& boot, const Replay* replay) 
 
   if (replay) enterReplay(engine, *replay);
   boot(engine, o);
+  if (replay && !knowsReplayLevel(engine, *replay)) return 2;
   if (!o.startScene.empty() && !engine.scenes.has(o.startScene)) {
     std::fprintf(stderr, "tunnel-gunner: --start-scene: no scene named '%s'\n", o.startScene.c_str());
     return 2;
@@ -201,6 +188,7 @@ int runHeadless(const LaunchOptions& o, const Boot& boot, const Replay* replay) 
   for (auto& d : dumps) d.first = std::min(d.first, engine.clock.now());
   for (auto& sh : shots) sh.first = std::min(sh.first, engine.clock.now());
   capture();
+  if (engine.finishRun && !engine.finishRun()) status = 1;
 
   if (!o.eventsFile.empty()) {
     std::string text;

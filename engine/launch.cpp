@@ -1,5 +1,7 @@
 #include "launch.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -38,6 +40,19 @@ int launch(int argc, char** argv, const Boot& boot) {
     return options.headless ? runReplayHeadless(options, boot) : runReplayWindow(options, boot);
   }
   return options.headless ? runHeadless(options, boot) : runWindow(options, boot);
+}
+
+std::string unwritableOutput(const std::string& file) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path path(file);
+  const fs::file_status target = fs::status(path, ec);
+  if (fs::is_directory(target)) return "it is a folder";
+  if (fs::exists(target) && !fs::is_regular_file(target)) return "it is not a regular file";
+  if (fs::exists(target)) return access(file.c_str(), W_OK) == 0 ? "" : "it is not writable";
+  const fs::path parent = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  if (!fs::is_directory(parent, ec)) return "there is no folder " + parent.string();
+  return access(parent.c_str(), W_OK | X_OK) == 0 ? "" : "the folder " + parent.string() + " is not writable";
 }
 
 std::string missingAssets(const std::string& dir) {

@@ -19,6 +19,11 @@ int launch(int argc, char** argv, const Boot& boot);
 // lines to print, or empty when it is there.
 std::string missingAssets(const std::string& dir);
 
+// Why the output `file` cannot be written, or empty when it can: checked
+// before the run so that a typo does not cost a long run. Outputs are
+// regular files: a device, a FIFO or a folder of that name is refused.
+std::string unwritableOutput(const std::string& file);
+
 // The backends.
 int runHeadless(const LaunchOptions& options, const Boot& boot);
 int runWindow(const LaunchOptions& options, const Boot& boot);

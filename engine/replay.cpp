@@ -17,6 +17,11 @@ RoundRecorder::RoundRecorder(Engine& engine, std::set<std::string> roundScenes, 
     pending_.push_back(scriptLine(at, in));
   };
   engine_.onFrameEnd = [this] { watch(true); };
+  engine_.scenes.onDecided = [this](const Scene& scene, const SceneModule& module) {
+    if (!round_ || scene.id() != roundScene_) return;
+    if (auto outcome = module.outcome()) round_->outcome = *outcome;
+    decided_ = true;
+  };
   engine_.scenes.onHiding = [this](const Scene& scene, const SceneModule& module) {
     if (!round_ || scene.id() != roundScene_ || outcomeTaken_) return;
     if (auto outcome = module.outcome()) round_->outcome = *outcome;
@@ -28,6 +33,7 @@ RoundRecorder::~RoundRecorder() {
   engine_.onFeed = nullptr;
   engine_.onFrameEnd = nullptr;
   engine_.scenes.onHiding = nullptr;
+  engine_.scenes.onDecided = nullptr;
   finish();
 }
 
@@ -55,6 +61,8 @@ void RoundRecorder::watch(bool inFrame) {
   for (std::string& line : pending_) round_->input.push_back(std::move(line));
   pending_.clear();
   round_->endFrame = engine_.clock.frame();
+  if (decided_ && onDecided) onDecided(*round_);
+  decided_ = false;
 }
 
 void RoundRecorder::finish() {

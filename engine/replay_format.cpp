@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "command_line.h"
+
 namespace eng {
 
 #ifndef TG_VERSION
@@ -40,6 +42,15 @@ const char* touchPhaseName(TouchPhase p) {
   return "cancelled";
 }
 
+// A day of frames: the longest run the driver makes, and so the longest round.
+constexpr std::int64_t kLastFrame = kLongestRun * kFramesPerSecond / 1000;
+// How much of a bad line a message quotes.
+constexpr std::size_t kLongestQuote = 80;
+
+std::string framesWanted(const char* record) {
+  return std::string(record) + " must be a frame from 0 to " + std::to_string(kLastFrame) + " (a day)";
+}
+
 bool wholeNumber(const std::string& s, long long& out) {
   if (s.empty()) return false;
   char* end = nullptr;
@@ -48,6 +59,17 @@ bool wholeNumber(const std::string& s, long long& out) {
 }
 
 }  // namespace
+
+std::string printable(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size() && i < kLongestQuote; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    out += c >= 0x20 && c < 0x7f ? char(c) : '?';  // nothing that a terminal would act on
+  }
+  return text.size() > kLongestQuote ? out + "..." : out;
+}
+
+std::string quoted(const std::string& text) { return "'" + printable(text) + "'"; }
 
 std::string describe(const RoundOutcome& o) {
   char buf[128];
@@ -111,6 +133,9 @@ bool parseReplay(const std::string& text, Replay& out, std::string& error) {
         continue;
       }
       if (word == "wallclock" && (in >> r.wallclockBase) && !(in >> extra)) {
+        if (r.wallclockBase < 0 || r.wallclockBase > kLatestWallclock) {
+          return bad("the wall clock must be 0 to " + std::to_string(kLatestWallclock) + " seconds");
+        }
         haveWallclock = true;
         continue;
       }
@@ -121,7 +146,8 @@ bool parseReplay(const std::string& text, Replay& out, std::string& error) {
       }
       std::string how;
       if (word == "start" && (in >> r.startFrame >> how) && !(in >> extra) && (how == "boot" || how == "frame") &&
-          r.startFrame >= 0 && haveVersion && haveLevel && haveWallclock && haveSize) {
+          haveVersion && haveLevel && haveWallclock && haveSize) {
+        if (r.startFrame < 0 || r.startFrame > kLastFrame) return bad(framesWanted("start"));
         r.startedInFrame = how == "frame";
         lastTime = Clock::frameTime(r.startFrame);
         at = Input;
@@ -131,10 +157,9 @@ bool parseReplay(const std::string& text, Replay& out, std::string& error) {
     }
     if (at == Input) {
       if (word == "end") {
-        if (!(in >> r.endFrame) || (in >> extra) || r.endFrame < r.startFrame ||
-            Clock::frameTime(r.endFrame) < lastTime) {
-          return bad("a damaged end");
-        }
+        if (!(in >> r.endFrame) || (in >> extra)) return bad("a damaged end");
+        if (r.endFrame > kLastFrame) return bad(framesWanted("end"));
+        if (r.endFrame < r.startFrame || Clock::frameTime(r.endFrame) < lastTime) return bad("a damaged end");
         at = Outcome;
         continue;
       }
@@ -142,7 +167,7 @@ bool parseReplay(const std::string& text, Replay& out, std::string& error) {
       std::vector<InputEvent> parsed;
       std::string why;
       if (!wholeNumber(word, time) || time < lastTime || !parseInputScript(line, parsed, why) || parsed.size() != 1) {
-        return bad("not an input line: '" + line + "'");
+        return bad("not an input line: " + quoted(line));
       }
       lastTime = time;
       r.input.push_back(line);

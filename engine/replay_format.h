@@ -32,6 +32,11 @@ struct Replay {
 std::string formatReplay(const Replay& replay);
 // Refuses, saying why in `error`, anything that is not a whole replay.
 bool parseReplay(const std::string& text, Replay& out, std::string& error);
+// Text from a file, as a message shows it: at most 80 characters, with
+// anything that is not printable ASCII shown as '?'; `quoted` puts it in
+// single quotes.
+std::string printable(const std::string& text);
+std::string quoted(const std::string& text);
 // One input event as a line of the driver's script, numbers kept exact.
 std::string scriptLine(Ms time, const InputEvent& input);
 

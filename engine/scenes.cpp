@@ -114,6 +114,11 @@ void Scenes::go(const std::string& name, Effect effect) {
   }
 }
 
+void Scenes::decided(const Scene& scene) {
+  auto it = entries_.find(scene.name());
+  if (onDecided && it != entries_.end() && it->second.module) onDecided(scene, *it->second.module);
+}
+
 void Scenes::hideWill(Entry& e) {
   if (onHiding && e.scene) onHiding(*e.scene, *e.module);
   e.module->hide(Phase::Will);

@@ -106,6 +106,10 @@ public:
   // Told of each scene just before its hide(will), with its module, and of
   // the current one as the scenes end with the run.
   std::function<void(const Scene&, const SceneModule&)> onHiding;
+  // A scene tells that its round has just been decided (won or lost); the
+  // watcher asks its outcome then.
+  void decided(const Scene& scene);
+  std::function<void(const Scene&, const SceneModule&)> onDecided;
   SceneModule* module(const std::string& name);
   Scene* scene(const std::string& name);
   bool transitioning() const { return fading_; }

@@ -1,6 +1,4 @@
 #include <SDL.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <csignal>
 #include <cstdio>
@@ -14,6 +12,7 @@
 #include "log.h"
 #include "renderer.h"
 #include "replay.h"
+#include "replay_watcher.h"
 #include "sdl_events.h"
 #include "window_session.h"
 
@@ -46,23 +45,6 @@ void dumpIfAsked(Engine& engine, const std::string& file) {
     out << dumpJson(engine) << "\n";
   }
   std::rename(partial.c_str(), file.c_str());
-}
-#endif
-
-#ifndef __EMSCRIPTEN__
-// A replay plays in a window of its own: this very program, started again
-// with --replay (no shell in between). The window that asked waits behind it.
-void watchInWindow(const std::string& file) {
-  static pid_t watcher = 0;
-  if (watcher > 0 && waitpid(watcher, nullptr, WNOHANG) == 0) return;  // one at a time
-  std::string program = "tunnel-gunner", flag = "--replay", path = file;
-  char* argv[] = {program.data(), flag.data(), path.data(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, environ) == 0) {
-    watcher = pid;
-  } else {
-    log("replay: cannot start a window to watch " + file);
-  }
 }
 #endif
 
@@ -147,6 +129,12 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
     return 1;
   }
 #endif
+  if (!o.recordFile.empty()) {
+    if (const std::string why = unwritableOutput(o.recordFile); !why.empty()) {
+      std::fprintf(stderr, "tunnel-gunner: cannot write %s: %s\n", o.recordFile.c_str(), why.c_str());
+      return 2;
+    }
+  }
   // Before the window shows: a test that finds the window may ask for a dump at once.
   if (!o.signalDumpFile.empty()) std::signal(SIGUSR1, askForDump);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
@@ -185,6 +173,10 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
     eo.pixelWidth = pw;
     eo.pixelHeight = ph;
     eo.keepEvents = false;  // the window has no --events to write them to
+#ifndef __EMSCRIPTEN__
+    // A replay plays in a window of its own; the window that asked waits behind it.
+    ReplayWatcher watcher;
+#endif
     auto session = std::make_unique<WindowSession>(window, sdl, eo);
     Engine& engine = session->engine;
     // The wall clock runs with the game's own clock from the real time at
@@ -195,7 +187,7 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
 #ifdef __EMSCRIPTEN__
     useBrowserStorage(engine);
 #else
-    engine.system.watchReplay = watchInWindow;
+    engine.system.watchReplay = [&watcher](const std::string& file) { watcher.watch(file); };
 #endif
     boot(engine, o);
     if (!o.startScene.empty() && !engine.scenes.has(o.startScene)) {
@@ -230,7 +222,9 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
       if (const Uint32 ms = FramePacer::sleepMillis(elapsedMicros(), engine.clock.frame())) SDL_Delay(ms);
       session->runFrame();
       if (pacer.shouldDraw(elapsedMicros(), engine.clock.frame())) session->draw();
+      watcher.reap();
     }
+    if (engine.finishRun && !engine.finishRun()) status = 1;
 #endif
   }
   SDL_Quit();
@@ -323,6 +317,11 @@ int runReplayWindow(const LaunchOptions& options, const Boot& boot) {
     if (!o.dataDir.empty()) engine.system.setDocumentsFolder(o.dataDir);
     enterReplay(engine, replay);
     boot(engine, o);
+    if (!knowsReplayLevel(engine, replay)) {
+      session.reset();
+      SDL_Quit();
+      return 2;
+    }
     engine.system.dispatch(SystemEvent::ApplicationStart);
     if (replay.startedInFrame) engine.finishFrame();
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <ctime>
+#include <optional>
 
 #include "battle/profile.h"
 #include "engine/edges.h"
@@ -12,6 +13,7 @@ namespace game {
 namespace {
 
 constexpr int kRows = 10;
+constexpr const char* kFont = "Digitalt.ttf";
 constexpr double kPanelWidth = 224, kPanelHeight = 262, kRowHeight = 20;
 constexpr eng::Color kGold{236, 188, 72, 255}, kPanel{18, 16, 34, 222}, kVeil{6, 6, 16, 170};
 constexpr eng::Color kWhite{255, 255, 255, 255}, kLatestRow{236, 188, 72, 70};
@@ -24,7 +26,7 @@ struct Board {
 
 eng::Obj text(eng::Scene& scene, const std::string& s, double size, eng::Color color, double x, double y,
               eng::DisplayObject* parent) {
-  eng::Obj t = scene.text(s, "Digitalt.ttf", size, color, parent);
+  eng::Obj t = scene.text(s, kFont, size, color, parent);
   t->x = x;
   t->y = y;
   return t;
@@ -41,11 +43,48 @@ eng::Obj rect(eng::Scene& scene, eng::Size size, eng::Color fill, double x, doub
 constexpr double kRankX = -94, kAliasX = -48, kTimeX = 18, kDateX = 72, kPlayX = 102;
 constexpr double kPlayMark = 16;
 
+constexpr double kRowText = 14;
+constexpr std::size_t kLongestAliasShown = 10;
+
+// The next character of `s` from `at` (moved past it), or nothing for a byte
+// that does not start a well-formed UTF-8 sequence (moved past that byte).
+std::optional<char32_t> nextCharacter(const std::string& s, std::size_t& at) {
+  const auto byte = [&s](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char lead = byte(at++);
+  if (lead < 0x80) return lead;
+  const int extra = lead >= 0xf0 ? 3 : lead >= 0xe0 ? 2 : lead >= 0xc0 ? 1 : -1;
+  if (extra < 0 || lead > 0xf4 || at + std::size_t(extra) > s.size()) return std::nullopt;
+  char32_t c = lead & (0x3f >> extra);
+  for (int i = 0; i < extra; ++i) {
+    if ((byte(at + std::size_t(i)) & 0xc0) != 0x80) return std::nullopt;
+    c = (c << 6) | (byte(at + std::size_t(i)) & 0x3f);
+  }
+  constexpr char32_t kShortest[] = {0, 0x80, 0x800, 0x10000};
+  if (c < kShortest[extra] || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff)) return std::nullopt;
+  at += std::size_t(extra);
+  return c;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += {char(0xc0 | (c >> 6)), char(0x80 | (c & 0x3f))};
+  } else if (c < 0x10000) {
+    out += {char(0xe0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3f)), char(0x80 | (c & 0x3f))};
+  } else {
+    out += {char(0xf0 | (c >> 18)), char(0x80 | ((c >> 12) & 0x3f)), char(0x80 | ((c >> 6) & 0x3f)),
+            char(0x80 | (c & 0x3f))};
+  }
+}
+
 void drawRow(eng::Scene& scene, const eng::BoardEntry& e, int rank, bool latest, double y, eng::DisplayObject* panel) {
   if (latest) rect(scene, {kPanelWidth - 12, kRowHeight - 2}, kLatestRow, 0, y, panel);
   const eng::Color c = latest ? kGold : kWhite;
-  text(scene, std::to_string(rank) + ".", 14, c, kRankX, y, panel);
-  text(scene, e.alias.substr(0, 10), 14, c, kAliasX, y, panel);
+  text(scene, std::to_string(rank) + ".", kRowText, c, kRankX, y, panel);
+  eng::Assets& assets = scene.engine().assets;
+  const auto drawable = [&assets](char32_t ch) { return assets.hasGlyph(kFont, kRowText, ch); };
+  text(scene, boardAlias(e.alias, drawable), kRowText, c, kAliasX, y, panel);
   text(scene, boardTime(e.value), 14, c, kTimeX, y, panel);
   text(scene, boardDate(e.when), 12, c, kDateX, y, panel);
 }
@@ -92,6 +131,18 @@ void drawBoard(eng::Scene& scene, eng::ScoreStore& scores, const Board& b, doubl
 
 }  // namespace
 
+std::string boardAlias(const std::string& alias, const std::function<bool(char32_t)>& drawable) {
+  std::string out;
+  std::size_t shown = 0;
+  for (std::size_t at = 0; at < alias.size() && shown < kLongestAliasShown;) {
+    const std::optional<char32_t> c = nextCharacter(alias, at);
+    if (!c || *c < 0x20 || (*c >= 0x7f && *c < 0xa0)) continue;
+    appendUtf8(out, drawable(*c) ? *c : U'?');
+    ++shown;
+  }
+  return out;
+}
+
 std::string boardTime(long long seconds) {
   const long long s = seconds % 60;
   return std::to_string(seconds / 60) + (s < 10 ? ":0" : ":") + std::to_string(s);
@@ -102,7 +153,8 @@ std::string boardDate(long long second) {
                                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   const std::time_t t = static_cast<std::time_t>(second);
   std::tm tm{};
-  if (!gmtime_r(&t, &tm)) return "";
+  // A date the calendar cannot write as a year of four figures is no date.
+  if (!gmtime_r(&t, &tm) || tm.tm_year < 0 - 1900 || tm.tm_year > 9999 - 1900) return "";
   return std::to_string(tm.tm_mday) + " " + kMonths[std::size_t(tm.tm_mon)] + " " + std::to_string(tm.tm_year + 1900);
 }
 

@@ -11,11 +11,9 @@ work=$2
 rm -rf "$work"
 mkdir -p "$work"
 
-# The windows exit on their own here, unlike the other real-window tests; under the sanitizer
-# build the leak check at their exit reports a few hundred bytes held by the X and GL libraries'
-# threads (it comes and goes with timing, even on the menu alone), so it is left to the headless
-# runs, which check our own code's leaks.
-window_env=(SDL_AUDIODRIVER=dummy "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0")
+# The windows exit on their own here; under the sanitizer build their leak check runs as the
+# headless runs' does (tests/leaks.supp says what of the GL driver's is kept from it, and how).
+window_env=(SDL_AUDIODRIVER=dummy)
 
 # A save that has seen a battle level, so the poster leads to the menu.
 "$game" --headless --start-scene level1 --run-for 500 --data-dir "$work/save" >/dev/null

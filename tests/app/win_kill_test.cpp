@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/save_store.h"
+#include "app/score_table.h"
 #include "engine/log.h"
 #include "shell_fixture.h"
 
@@ -35,9 +36,11 @@ pid_t startWinner(const fs::path& folder, int& ready) {
   const pid_t child = fork();
   if (child == 0) {
     close(fds[0]);
-    game::SaveStore store(folder.string());
+    auto store = std::make_shared<game::SaveStore>(folder.string());
+    game::ScoreTable boards(store);
     if (write(fds[1], "r", 1) != 1) _exit(2);
-    store.recordWin(240, std::string("  5.00"));
+    boards.add("tunnelgunner.easy", 240, 1798070400, "Ace");
+    store->recordWin(240, std::string("  5.00"));
     _exit(0);
   }
   close(fds[1]);
@@ -45,8 +48,25 @@ pid_t startWinner(const fs::path& folder, int& ready) {
   return child;
 }
 
+// The win's entries on the boards, as another program reads the file.
+int boardEntries(const fs::path& file) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* st = nullptr;
+  int n = -1;
+  if (sqlite3_prepare_v2(db, "SELECT count(*) FROM localboards WHERE seconds = 240", -1, &st, nullptr) != SQLITE_OK) {
+    n = 0;  // the win made the table, so none before it
+  } else if (sqlite3_step(st) == SQLITE_ROW) {
+    n = sqlite3_column_int(st, 0);
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return n;
+}
+
 // Kills the game at random moments of a win's writes: whenever it dies, the
-// file is sound and holds the row of before the win or the row after it.
+// file is sound and holds the row and the boards of before the win, or both
+// of after it.
 TEST_F(Shell, AKillDuringAWinLeavesTheOldRowOrTheNew) {
   const fs::path file = dir / game::SaveStore::kFileName;
   // How long the writes take here, to spread the kills over them.
@@ -92,6 +112,7 @@ TEST_F(Shell, AKillDuringAWinLeavesTheOldRowOrTheNew) {
     const std::vector<std::string> times = {rows[0][3], rows[0][4]};
     EXPECT_TRUE(times == kOld || times == kNew)
         << "newtime '" << times[0] << "', besttime '" << times[1] << "' after kill " << kill << ", seed " << seed;
+    EXPECT_EQ(boardEntries(file), times == kNew ? 1 : 0) << "the board moves with the row, kill " << kill;
     (times == kOld ? oldRows : newRows) += 1;
   }
   eng::log("win kills: " + std::to_string(oldRows) + " old rows, " + std::to_string(newRows) + " new rows over " +

@@ -1,3 +1,6 @@
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -264,11 +267,35 @@ TEST_F(Driver, RefusesWhatItCannotRunWithStatusTwo) {
 }
 
 TEST_F(Driver, AWriteThatFailsAtTheEndIsStatusOne) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  const std::string dump = "100:/dev/full", shot = "100:/dev/full";
-  EXPECT_EQ(run({"--headless", "--run-for", "200", "--dump", dump}), 1);
-  EXPECT_EQ(run({"--headless", "--run-for", "200", "--screenshot", shot}), 1);
-  EXPECT_EQ(run({"--headless", "--run-for", "200", "--events", "/dev/full"}), 1);
+  // A disk that fills up during the run: a small tmpfs, filled once the outputs were checked.
+  const fs::path disk = dir / "disk";
+  fs::create_directories(disk);
+  if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=16k") != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+  std::ofstream filler(disk / "filler", std::ios::binary);
+  for (const std::string block(1024, 'x'); filler.write(block.data(), block.size()); filler.flush()) {
+  }
+  EXPECT_EQ(run({"--headless", "--run-for", "200", "--dump", "100:" + (disk / "a.json").string()}), 1);
+  EXPECT_EQ(run({"--headless", "--run-for", "200", "--screenshot", "100:" + (disk / "a.png").string()}), 1);
+  EXPECT_EQ(run({"--headless", "--run-for", "200", "--events", (disk / "events.txt").string()}), 1);
+  umount2(disk.c_str(), MNT_DETACH);
+}
+
+// Outputs are files: a device or a FIFO of that name is refused before the
+// run and left as it was, whichever output names it.
+TEST_F(Driver, AnOutputThatIsNotARegularFileIsRefusedWithStatusTwo) {
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0644), 0);
+  const bool device = mknod(path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  for (const char* name : {"fifo", "null"}) {
+    if (std::string(name) == "null" && !device) continue;
+    for (const char* option : {"--dump", "--screenshot", "--events", "--record"}) {
+      const bool timed = std::string(option) == "--dump" || std::string(option) == "--screenshot";
+      EXPECT_EQ(run({"--headless", "--run-for", "200", option, (timed ? "100:" : "") + path(name)}), 2)
+          << option << " " << name;
+    }
+  }
+  EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
+  if (device) EXPECT_TRUE(fs::is_character_file(dir / "null"));
+  if (!device) GTEST_SKIP() << "the FIFO was refused; making a device node needs root";
 }
 
 // The game's own binary, for what only the command line shows: the exit

@@ -29,6 +29,37 @@ TEST(BoardText, TimesAsMinutesAndSecondsDatesInUtc) {
   EXPECT_EQ(game::boardDate(kDay - 1), "23 Dec 2026");
 }
 
+TEST(BoardText, ADateOutsideFourFigureYearsIsNone) {
+  EXPECT_EQ(game::boardDate(253402300799), "31 Dec 9999");
+  EXPECT_EQ(game::boardDate(253402300800), "");
+  EXPECT_EQ(game::boardDate(67768036191676799), "");
+}
+
+// The font of these tests draws Latin letters only.
+bool latinOnly(char32_t c) { return c < 0x250; }
+
+TEST(BoardText, AliasesShowWithoutControlsOrBrokenBytesAndTenCharactersAtMost) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Ace", "Ace"},
+      {"A\x01"
+       "B\tC\x7f"
+       "D\xc2\x85",
+       "ABCD"},  // control characters, C1 too
+      {"\xff\xfe"
+       "Ace\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80",
+       "Ace"},                       // no UTF-8, overlong, surrogate, beyond U+10FFFF
+      {"Zo\xc3\xab", "Zo\xc3\xab"},  // a letter of two bytes stays whole
+      {"\xe6\x97\xa5\xe6\x9c\xac"
+       "Ace",
+       "??Ace"},  // glyphs the font lacks
+      {std::string(12, 'W'), std::string(10, 'W')},
+      {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9",
+       "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"},  // cut between characters
+      {"\xc3", ""},                                                                          // a sequence cut short
+  };
+  for (const auto& [stored, shown] : cases) EXPECT_EQ(game::boardAlias(stored, latinOnly), shown) << stored;
+}
+
 TEST_F(Menus, TheBoardsShowTheBestTimesTheLatestInGoldAndAnEmptyBoardSaysSo) {
   eng::ScoreStore& scores = services->scores();
   for (int i = 0; i < 12; ++i) scores.add("tunnelgunner.easy", 200 - i * 10, kDay + i * 86400, "Ace");
@@ -55,6 +86,15 @@ TEST_F(Menus, TheBoardsShowTheBestTimesTheLatestInGoldAndAnEmptyBoardSaysSo) {
     }
   }
   EXPECT_EQ(gold, 4) << "one row, the latest, is highlighted";
+}
+
+TEST_F(Menus, AnAliasIsDrawnWithTheGlyphsTheGameFontHas) {
+  services->scores().add("tunnelgunner.easy", 90, kDay, "\xe6\x97\xa5\x1b[2JAce");
+  tap("leaderboardButton");
+  runFor(600);
+  const eng::DisplayObject* easy = obj("board Easy");
+  ASSERT_NE(easy, nullptr);
+  EXPECT_EQ(textsOf(*easy).at(2)->text, "?[2JAce") << "no escape, and a mark for the missing glyph";
 }
 
 TEST_F(Menus, TheBoardsBackButtonLeadsToTheMenuOnce) {
