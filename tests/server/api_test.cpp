@@ -1,0 +1,267 @@
+// The board's API over real HTTP, every case on SQLite and on PostgreSQL.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <ctime>
+#include <sstream>
+
+#include "board_server.h"
+#include "board_store.h"
+#include "database.h"
+#include "players.h"
+#include "postgres_cluster.h"
+
+namespace servertest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BoardApiTest : public testing::TestWithParam<std::string> {
+protected:
+  void SetUp() override {
+    database_ = newDatabase(GetParam(), dir_.path());
+    ASSERT_FALSE(database_.empty()) << "no PostgreSQL for the tests: " << postgresWhy();
+  }
+  static std::string postgresWhy();
+  std::unique_ptr<BoardServer> start(std::vector<std::string> args = kNoLimits) {
+    return std::make_unique<BoardServer>(database_, dir_.path() / "server.log", std::move(args));
+  }
+  std::string log() const { return readFile(dir_.path() / "server.log"); }
+
+  TempFolder dir_;
+  std::string database_;
+};
+
+std::string BoardApiTest::postgresWhy() { return postgres().why(); }
+
+// Each forged copy of a won round, refused with its reason before anything
+// is stored.
+struct Forgery {
+  const char* what;
+  std::string replay;
+  int status;
+  const char* reason;
+};
+
+long long outcomeSeconds(const std::string& replay) {
+  std::istringstream in(lineOf(replay, "outcome "));
+  std::string word, result;
+  long long seconds = 0;
+  in >> word >> result >> seconds;
+  return seconds;
+}
+
+// The fire button pressed 3 s later than it was, the line moved to its new
+// place in time.
+std::string inputShifted(const std::string& replay) {
+  std::istringstream in(replay);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  auto time = [](const std::string& line) { return std::atoll(line.c_str()); };
+  const auto press = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.find(" touch began ") != std::string::npos && l.ends_with(" 1");
+  });
+  if (press == lines.end()) return replay;
+  const std::string moved = std::to_string(time(*press) + 3000) + press->substr(press->find(' '));
+  lines.erase(press);
+  const auto later = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+    return l.starts_with("end ") || (std::isdigit(static_cast<unsigned char>(l[0])) && time(l) > time(moved));
+  });
+  lines.insert(later, moved);
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
+}
+
+TEST_P(BoardApiTest, AWonRoundGoesOnTheBoardOnceAndEveryForgeryIsRefused) {
+  auto server = start();
+  BoardClient& c = server->client;
+  const std::string ann = playerKey(1), bob = playerKey(2);
+  const json t = c.ticket(ann);
+  ASSERT_TRUE(t.contains("ticket") && t.contains("wallclock") && t.contains("expires")) << t;
+  const long long wallclock = t["wallclock"];
+  const std::string ticket = t["ticket"];
+  const std::string won = recordGoodRound(dir_.path(), "level1", wallclock);
+  ASSERT_NE(lineOf(won, "outcome won "), "") << "the good player did not win on wall clock " << wallclock;
+  const long long seconds = outcomeSeconds(won);
+  const std::string outcome = lineOf(won, "outcome ");
+
+  const std::vector<Forgery> forgeries = {
+      {"a faster time claimed",
+       withLine(won, "outcome ", "outcome won " + std::to_string(seconds - 20) + outcome.substr(outcome.find(' ', 13))),
+       422, "the outcome does not match"},
+      {"an input shifted", inputShifted(won), 422, "the outcome does not match"},
+      {"the wallclock changed", withLine(won, "wallclock ", "wallclock " + std::to_string(wallclock + 1)), 422,
+       "the wallclock is not the ticket's"},
+      {"another version", withLine(won, "version ", "version 0.9.0"), 422, "recorded by version 0.9.0"},
+      {"a cut file", won.substr(0, won.size() / 2), 400, "not a whole replay"},
+      {"garbage", "\x01\xff garbage \xc3\x28\n", 400, "not a whole replay"},
+      {"a lost round", withLine(won, "outcome ", "outcome lost 100 900 0"), 422, "not a win"},
+      {"a round of the tour", withLine(won, "level ", "level Tour"), 422, "not a round of a level with a board"},
+  };
+  for (const Forgery& f : forgeries) {
+    const Reply r = c.submit(ann, "Ann", ticket, f.replay);
+    EXPECT_EQ(r.status, f.status) << f.what << ": " << r.text;
+    EXPECT_NE(r.body.value("reason", "").find(f.reason), std::string::npos) << f.what << ": " << r.text;
+  }
+  const Reply huge = c.submit(ann, "Ann", ticket, won + std::string(300 * 1024, '#'));
+  EXPECT_EQ(huge.status, 413) << huge.text;
+  EXPECT_EQ(c.submit(bob, "Bob", ticket, won).body.value("reason", ""), "the ticket is not this player's");
+  EXPECT_EQ(c.submit(ann, "Ann", "feedfeedfeedfeedfeedfeedfeedfeed", won).body.value("reason", ""), "unknown ticket");
+  EXPECT_EQ(c.get("/api/v1/boards/easy").body["entries"].size(), 0u) << "a forgery went on the board";
+
+  const Reply accepted = c.submit(ann, "  Ann  ", ticket, won);
+  ASSERT_EQ(accepted.status, 201) << accepted.text;
+  EXPECT_EQ(accepted.body["board"], "easy");
+  EXPECT_EQ(accepted.body["seconds"], seconds);
+  EXPECT_EQ(accepted.body["rank"], 1);
+  const long long id = accepted.body["id"];
+
+  const Reply again = c.submit(ann, "Ann", ticket, won);
+  EXPECT_EQ(again.status, 409) << again.text;
+  const Reply reused = c.submit(ann, "Ann", ticket, won + "\n");
+  EXPECT_EQ(reused.status, 422) << reused.text;
+  EXPECT_EQ(reused.body.value("reason", ""), "the ticket is used");
+
+  const Reply board = c.get("/api/v1/boards/easy");
+  ASSERT_EQ(board.status, 200) << board.text;
+  EXPECT_EQ(board.body["total"], 1);
+  ASSERT_EQ(board.body["entries"].size(), 1u);
+  const json& entry = board.body["entries"][0];
+  EXPECT_EQ(entry["rank"], 1);
+  EXPECT_EQ(entry["alias"], "Ann");
+  EXPECT_EQ(entry["seconds"], seconds);
+  EXPECT_EQ(entry["id"], id);
+  EXPECT_EQ(entry["date"].get<std::string>().size(), 20u) << entry;
+  EXPECT_EQ(c.get("/api/v1/boards/hard").body["entries"].size(), 0u);
+  const Reply file = c.get("/api/v1/rounds/" + std::to_string(id) + "/replay");
+  EXPECT_EQ(file.status, 200);
+  EXPECT_EQ(file.text, won);
+  EXPECT_EQ(c.get("/api/v1/rounds/" + std::to_string(id + 1) + "/replay").status, 404);
+
+  // Bob's own round under Ann's alias: the alias is Ann's key's.
+  const json bobs = c.ticket(bob);
+  const std::string bobRound = recordGoodRound(dir_.path(), "level1", bobs["wallclock"]);
+  const Reply taken = c.submit(bob, "Ann", bobs["ticket"], bobRound);
+  EXPECT_EQ(taken.status, 409) << taken.text;
+  EXPECT_NE(taken.body.value("reason", "").find("belongs to another player"), std::string::npos) << taken.text;
+  EXPECT_EQ(log().find(ann), std::string::npos) << "a player key is in the log";
+}
+
+// Entries put in through the store, as many verified rounds would.
+void seed(const std::string& database, const std::vector<std::tuple<std::string, std::string, long long>>& rounds) {
+  board::BoardStore store(database);
+  int n = 0;
+  for (const auto& [player, alias, seconds] : rounds) {
+    const std::string ticket = "t" + std::to_string(++n);
+    store.addTicket({.id = ticket, .player = player, .wallclock = 1, .issued = 1700000000, .expires = 1700000900});
+    const auto r = store.accept({.board = "easy",
+                                 .seconds = seconds,
+                                 .alias = alias,
+                                 .player = player,
+                                 .replayHash = "hash" + std::to_string(n),
+                                 .replay = "replay " + std::to_string(n),
+                                 .ticket = ticket,
+                                 .accepted = 1700000000 + n});
+    ASSERT_TRUE(std::holds_alternative<board::Accepted>(r));
+  }
+}
+
+std::vector<std::string> aliases(const json& board) {
+  std::vector<std::string> out;
+  for (const json& e : board["entries"])
+    out.push_back(std::to_string(e["rank"].get<int>()) + e["alias"].get<std::string>());
+  return out;
+}
+
+TEST_P(BoardApiTest, BoardsAreRankedLowestTimeFirstAndEqualTimesByTheEarlierRound) {
+  const std::string carl = board::keyHash(playerKey(3));
+  const std::string dora = board::keyHash(playerKey(4));
+  std::vector<std::tuple<std::string, std::string, long long>> rounds = {
+      {carl, "Carl", 170}, {dora, "Dora", 165}, {carl, "Carl", 165}, {dora, "Dora", 180}};
+  for (int i = 0; i < 20; ++i)
+    rounds.emplace_back(board::keyHash(playerKey(100 + i)), "P" + std::to_string(i), 200 + i);
+  seed(database_, rounds);
+  auto server = start();
+  BoardClient& c = server->client;
+
+  const Reply top = c.get("/api/v1/boards/easy?limit=4");
+  ASSERT_EQ(top.status, 200) << top.text;
+  EXPECT_EQ(top.body["total"], 24);
+  EXPECT_EQ(aliases(top.body), (std::vector<std::string>{"1Dora", "2Carl", "3Carl", "4Dora"}));
+  EXPECT_EQ(aliases(c.get("/api/v1/boards/easy?limit=2&offset=22").body), (std::vector<std::string>{"23P18", "24P19"}));
+  EXPECT_EQ(c.get("/api/v1/boards/easy?offset=24").body["entries"].size(), 0u);
+  EXPECT_EQ(c.get("/api/v1/boards/easy").body["entries"].size(), 10u);
+  // Around a player's best round, by key or by alias.
+  EXPECT_EQ(aliases(c.get("/api/v1/boards/easy?limit=3&around=" + playerKey(110)).body),
+            (std::vector<std::string>{"14P9", "15P10", "16P11"}));
+  EXPECT_EQ(aliases(c.get("/api/v1/boards/easy?limit=3&around=Carl").body),
+            (std::vector<std::string>{"1Dora", "2Carl", "3Carl"}));
+  EXPECT_EQ(c.get("/api/v1/boards/hard?around=Carl").status, 404);
+  EXPECT_EQ(c.get("/api/v1/boards/easy?around=Nobody").status, 404);
+
+  for (const char* bad : {"?limit=0", "?limit=101", "?limit=x", "?offset=-1", "?limit=99999999999"}) {
+    EXPECT_EQ(c.get(std::string("/api/v1/boards/easy") + bad).status, 400) << bad;
+  }
+  EXPECT_EQ(c.get("/api/v1/boards/medium").status, 404);
+  EXPECT_EQ(c.get("/healthz").status, 200);
+}
+
+TEST_P(BoardApiTest, TicketsAreOneUseTheirPlayersAndExpire) {
+  auto server = start();
+  BoardClient& c = server->client;
+  const std::string ann = playerKey(1);
+  for (const char* body : {"", "{", "[]", R"({"player": 12})", R"({"player": "0123"})",
+                           R"({"player": "0123456789abcdef0123456789abcdeg"})"}) {
+    EXPECT_EQ(c.postRaw("/api/v1/tickets", body).status, 400) << body;
+  }
+  const json first = c.ticket(ann), second = c.ticket(ann);
+  EXPECT_NE(first["ticket"], second["ticket"]);
+  const long long now = std::time(nullptr);
+  EXPECT_LE(first["wallclock"].get<long long>(), now);
+  EXPECT_GT(first["wallclock"].get<long long>(), now - 86400 - 5);
+  EXPECT_NEAR(first["expires"].get<long long>(), now + 240 + 600, 5);
+
+  // Names and keys refused before anything else is looked at.
+  const std::string replay = madeUpReplay(first["wallclock"]);
+  for (const char* name : {"", "   ", "seventeen letters", "Ann\tB", "Ann/B", "Änn"}) {
+    const Reply r = c.submit(ann, name, first["ticket"], replay);
+    EXPECT_EQ(r.status, 400) << "'" << name << "': " << r.text;
+  }
+  EXPECT_EQ(c.submit("0123", "Ann", first["ticket"], replay).status, 400);
+  EXPECT_EQ(c.postRaw("/api/v1/rounds", R"({"player": "x"})").status, 400);
+
+  // A ticket past its time.
+  {
+    auto db = board::connect(database_);
+    db->run("UPDATE tickets SET expires = $1 WHERE ticket = $2", {now - 1, first["ticket"].get<std::string>()});
+  }
+  const Reply late = c.submit(ann, "Ann", first["ticket"], replay);
+  EXPECT_EQ(late.status, 422) << late.text;
+  EXPECT_EQ(late.body.value("reason", ""), "the ticket has expired");
+}
+
+TEST_P(BoardApiTest, TooManyRequestsAreToldWhenToComeBack) {
+  auto server = start({"--tickets-per-minute", "2", "--submissions-per-minute", "3"});
+  BoardClient& c = server->client;
+  const std::string ann = playerKey(1);
+  c.ticket(ann);
+  c.ticket(ann);
+  const Reply third = c.post("/api/v1/tickets", {{"player", ann}});
+  EXPECT_EQ(third.status, 429) << third.text;
+  EXPECT_GE(std::stoi(third.retryAfter.empty() ? "0" : third.retryAfter), 1);
+  // Another key from the same address is held by the address's limit.
+  EXPECT_EQ(c.post("/api/v1/tickets", {{"player", playerKey(2)}}).status, 429);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(c.submit(ann, "Ann", "x", "garbage").status, 400);
+  const Reply fourth = c.submit(ann, "Ann", "x", "garbage");
+  EXPECT_EQ(fourth.status, 429) << fourth.text;
+  EXPECT_FALSE(fourth.retryAfter.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, BoardApiTest, testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
+}  // namespace servertest
