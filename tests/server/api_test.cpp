@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "board_server.h"
 #include "board_store.h"
@@ -258,6 +261,53 @@ TEST_P(BoardApiTest, TooManyRequestsAreToldWhenToComeBack) {
   const Reply fourth = c.submit(ann, "Ann", "x", "garbage");
   EXPECT_EQ(fourth.status, 429) << fourth.text;
   EXPECT_FALSE(fourth.retryAfter.empty());
+}
+
+// Rounds the stand-in verifier passes, sent from several threads; the server
+// killed once some are in.
+TEST_P(BoardApiTest, AKilledServerLeavesEveryRoundWholeInOrOut) {
+  auto server = start({"--submissions-per-minute", "0", "--tickets-per-minute", "0", "--verifier", TG_STAND_IN_VERIFIER,
+                       "--workers", "4"});
+  constexpr int kThreads = 8, kEach = 12;
+  std::atomic<int> accepted = 0;
+  std::vector<std::thread> senders;
+  std::mutex mutex;
+  std::vector<long long> acceptedIds;
+  for (int t = 0; t < kThreads; ++t) {
+    senders.emplace_back([&, t] {
+      BoardClient own(server->process.port());
+      for (int i = 0; i < kEach; ++i) {
+        const std::string key = playerKey(1000 + t * kEach + i);
+        const Reply ticket = own.post("/api/v1/tickets", {{"player", key}});
+        if (ticket.status != 200) return;  // killed
+        const Reply r = own.submit(key, "K" + std::to_string(t * kEach + i), ticket.body["ticket"],
+                                   madeUpReplay(ticket.body["wallclock"], "6666 666"));
+        if (r.status != 201) return;
+        const std::lock_guard lock(mutex);
+        acceptedIds.push_back(r.body["id"]);
+        ++accepted;
+      }
+    });
+  }
+  while (accepted < 20) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  server->process.killHard();
+  for (auto& s : senders) s.join();
+
+  auto db = board::connect(database_);
+  auto count = [&](const std::string& sql) { return std::stoll(*db->run(sql).rows[0][0]); };
+  if (db->dialect() == board::Dialect::SQLite) EXPECT_EQ(*db->run("PRAGMA integrity_check").rows[0][0], "ok");
+  const long long rounds = count("SELECT COUNT(*) FROM rounds");
+  EXPECT_GE(rounds, static_cast<long long>(acceptedIds.size()));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM replays"), rounds);
+  EXPECT_EQ(count("SELECT entries FROM board_sizes WHERE board = 'easy'"), rounds);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM tickets WHERE used = 1"), rounds);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM rounds JOIN tickets ON tickets.ticket = rounds.ticket WHERE used = 1"), rounds);
+  for (long long id : acceptedIds) {
+    EXPECT_EQ(count("SELECT COUNT(*) FROM replays WHERE round = " + std::to_string(id)), 1) << id;
+  }
+  db.reset();
+  auto again = start();
+  EXPECT_EQ(again->client.get("/api/v1/boards/easy").body["total"], rounds);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BoardApiTest, testing::Values("sqlite", "postgresql"),
