@@ -59,11 +59,18 @@ void serveSite(httplib::Server& server, const std::string& folder) {
   server.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
   server.set_file_extension_and_mimetype_mapping("data", "application/octet-stream");
   server.set_file_request_handler([](const httplib::Request& req, httplib::Response& res) {
-    // The files keep their names from build to build: the page is checked
-    // every time, the rest kept for an hour.
-    const bool page = req.path.ends_with("/") || req.path.ends_with(".html");
-    res.set_header("Cache-Control", page ? "no-cache" : "public, max-age=3600");
+    // The files keep their names from build to build, and the page, its
+    // script and its WebAssembly must come from one build: the browser asks
+    // each time, and a file it has already costs a 304.
+    const std::string tag = "\"" + std::to_string(std::hash<std::string>{}(res.body)) + "\"";
+    res.set_header("Cache-Control", "no-cache");
+    res.set_header("ETag", tag);
     res.set_header("Vary", "Accept-Encoding");
+    if (req.get_header_value("If-None-Match") == tag) {
+      res.status = 304;
+      res.body.clear();
+      return;
+    }
     const bool binary = req.path.ends_with(".wasm") || req.path.ends_with(".data");
     if (binary && takesGzip(req) && !res.body.empty()) {
       const std::string type = res.get_header_value("Content-Type");
