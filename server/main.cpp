@@ -65,6 +65,9 @@ int serve(const ServerOptions& options) {
   board::Verifier verifier(options.verifier, options.limits, options.workers);
   httplib::Server server;
   server.new_task_queue = [] { return new httplib::ThreadPool(kRequestThreads); };
+  // The headers and the body go out in two writes: without this, the
+  // second waits for the client's delayed acknowledgement (40 ms).
+  server.set_tcp_nodelay(true);
   server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
     requestStart = Clock::now();
     return httplib::Server::HandlerResponse::Unhandled;

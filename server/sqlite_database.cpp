@@ -1,5 +1,7 @@
 #include <sqlite3.h>
 
+#include <unordered_map>
+
 #include "database.h"
 
 namespace board {
@@ -25,13 +27,15 @@ public:
     run("PRAGMA synchronous=NORMAL", {});
     run("PRAGMA foreign_keys=ON", {});
   }
-  ~SqliteConnection() override { sqlite3_close(db_); }
+  ~SqliteConnection() override {
+    for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+    sqlite3_close(db_);
+  }
   SqliteConnection(const SqliteConnection&) = delete;
   SqliteConnection& operator=(const SqliteConnection&) = delete;
 
   SqlResult run(const std::string& sql, const std::vector<SqlValue>& params) override {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) fail(sql);
+    sqlite3_stmt* stmt = prepared(sql);
     Statement guard{stmt};
     for (std::size_t i = 0; i < params.size(); ++i) {
       const std::string name = "$" + std::to_string(i + 1);
@@ -70,15 +74,29 @@ public:
   Dialect dialect() const override { return Dialect::SQLite; }
 
 private:
+  // A statement is prepared once per connection and kept: the board's
+  // reads are the same few statements over and over.
+  sqlite3_stmt* prepared(const std::string& sql) {
+    if (const auto it = statements_.find(sql); it != statements_.end()) return it->second;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) fail(sql);
+    statements_.emplace(sql, stmt);
+    return stmt;
+  }
+  // Leaves a kept statement ready for its next use, whatever happened.
   struct Statement {
     sqlite3_stmt* stmt;
-    ~Statement() { sqlite3_finalize(stmt); }
+    ~Statement() {
+      sqlite3_reset(stmt);
+      sqlite3_clear_bindings(stmt);
+    }
   };
   [[noreturn]] void fail(const std::string& sql) {
     throw DatabaseError(std::string(sqlite3_errmsg(db_)) + " in: " + sql.substr(0, 80));
   }
 
   sqlite3* db_ = nullptr;
+  std::unordered_map<std::string, sqlite3_stmt*> statements_;
 };
 
 }  // namespace
