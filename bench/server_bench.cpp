@@ -35,6 +35,7 @@ pid_t spawn(std::vector<std::string> argv, const fs::path& out) {
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (auto& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
   pid_t pid = -1;
@@ -124,6 +125,7 @@ void BM_SubmissionsWith8Workers(benchmark::State& state) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (auto& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
   pid_t server = -1;
@@ -160,6 +162,7 @@ void BM_SubmissionsWith8Workers(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     std::vector<pid_t> senders;
+    senders.reserve(kRounds);
     for (int i = 0; i < kRounds; ++i) {
       senders.push_back(spawn(
           {"/usr/bin/curl", "-s", "-o", (dir.path / ("reply-" + std::to_string(i))).string(), "-w", "%{http_code}",

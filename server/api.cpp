@@ -109,7 +109,7 @@ void BoardApi::install(httplib::Server& server) {
       refuse(res, res.status, "the request cannot be served");
     }
   });
-  server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+  server.set_exception_handler([](const httplib::Request&, httplib::Response& res, const std::exception_ptr&) {
     refuse(res, 503, "the board's database cannot be reached; try again later");
   });
 }

@@ -13,11 +13,12 @@ const std::vector<std::vector<std::string>> kSteps = {
     {
         // An alias belongs to the first player key that used it.
         "CREATE TABLE aliases (alias TEXT PRIMARY KEY, player TEXT NOT NULL)",
-        "CREATE TABLE tickets (ticket TEXT PRIMARY KEY, player TEXT NOT NULL, wallclock BIGINT NOT NULL, "
-        "issued BIGINT NOT NULL, expires BIGINT NOT NULL, used INTEGER NOT NULL DEFAULT 0)",
+        R"(CREATE TABLE tickets (ticket TEXT PRIMARY KEY, player TEXT NOT NULL, wallclock BIGINT NOT NULL,
+                                 issued BIGINT NOT NULL, expires BIGINT NOT NULL, used INTEGER NOT NULL DEFAULT 0))",
         "CREATE INDEX tickets_by_expiry ON tickets (expires)",
-        "CREATE TABLE rounds (id ID, board TEXT NOT NULL, seconds BIGINT NOT NULL, alias TEXT NOT NULL, "
-        "player TEXT NOT NULL, accepted BIGINT NOT NULL, replay_hash TEXT NOT NULL UNIQUE, ticket TEXT NOT NULL)",
+        R"(CREATE TABLE rounds (id ID, board TEXT NOT NULL, seconds BIGINT NOT NULL, alias TEXT NOT NULL,
+                                player TEXT NOT NULL, accepted BIGINT NOT NULL, replay_hash TEXT NOT NULL UNIQUE,
+                                ticket TEXT NOT NULL))",
         // Ranked reads walk this index: a lower time first, and of two equal
         // times the round accepted first.
         "CREATE INDEX rounds_by_rank ON rounds (board, seconds, id)",

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "board_server.h"
 #include "board_store.h"
@@ -56,38 +57,48 @@ long long outcomeSeconds(const std::string& replay) {
   return seconds;
 }
 
-// The fire button pressed 3 s later than it was, the line moved to its new
-// place in time.
+// Every input line 30 s later (and the end with them): the gunman stands idle
+// through the first waves and his turns no longer keep step with the bomb
+// carriers. (A small shift can be a round that wins at the same second with
+// the same energy: that is a round like any other, and it is accepted.)
 std::string inputShifted(const std::string& replay) {
   std::istringstream in(replay);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  auto time = [](const std::string& line) { return std::atoll(line.c_str()); };
-  const auto press = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
-    return l.find(" touch began ") != std::string::npos && l.ends_with(" 1");
-  });
-  if (press == lines.end()) return replay;
-  const std::string moved = std::to_string(time(*press) + 3000) + press->substr(press->find(' '));
-  lines.erase(press);
-  const auto later = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
-    return l.starts_with("end ") || (std::isdigit(static_cast<unsigned char>(l[0])) && time(l) > time(moved));
-  });
-  lines.insert(later, moved);
   std::string out;
-  for (const std::string& l : lines) out += l + "\n";
+  bool inInput = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("end ")) {
+      line = "end " + std::to_string(std::stoll(line.substr(4)) + 900);
+      inInput = false;
+    } else if (inInput) {
+      const auto space = line.find(' ');
+      line = std::to_string(std::stoll(line.substr(0, space)) + 30000) + line.substr(space);
+    }
+    inInput = inInput || line.starts_with("start ");
+    out += line + "\n";
+  }
   return out;
+}
+
+// A ticket of `key`'s and the good player's round on its wall clock, won: on
+// a few wall clocks the spawns beat him, and another ticket is taken.
+std::pair<json, std::string> wonRound(BoardClient& c, const std::string& key, const fs::path& dir) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    json ticket = c.ticket(key);
+    std::string replay = recordGoodRound(dir, "level1", ticket["wallclock"]);
+    if (!lineOf(replay, "outcome won ").empty()) return {ticket, replay};
+  }
+  ADD_FAILURE() << "the good player won on none of 8 wall clocks";
+  return {};
 }
 
 TEST_P(BoardApiTest, AWonRoundGoesOnTheBoardOnceAndEveryForgeryIsRefused) {
   auto server = start();
   BoardClient& c = server->client;
   const std::string ann = playerKey(1), bob = playerKey(2);
-  const json t = c.ticket(ann);
+  const auto [t, won] = wonRound(c, ann, dir_.path());
   ASSERT_TRUE(t.contains("ticket") && t.contains("wallclock") && t.contains("expires")) << t;
   const long long wallclock = t["wallclock"];
   const std::string ticket = t["ticket"];
-  const std::string won = recordGoodRound(dir_.path(), "level1", wallclock);
-  ASSERT_NE(lineOf(won, "outcome won "), "") << "the good player did not win on wall clock " << wallclock;
   const long long seconds = outcomeSeconds(won);
   const std::string outcome = lineOf(won, "outcome ");
 
@@ -145,8 +156,7 @@ TEST_P(BoardApiTest, AWonRoundGoesOnTheBoardOnceAndEveryForgeryIsRefused) {
   EXPECT_EQ(c.get("/api/v1/rounds/" + std::to_string(id + 1) + "/replay").status, 404);
 
   // Bob's own round under Ann's alias: the alias is Ann's key's.
-  const json bobs = c.ticket(bob);
-  const std::string bobRound = recordGoodRound(dir_.path(), "level1", bobs["wallclock"]);
+  const auto [bobs, bobRound] = wonRound(c, bob, dir_.path());
   const Reply taken = c.submit(bob, "Ann", bobs["ticket"], bobRound);
   EXPECT_EQ(taken.status, 409) << taken.text;
   EXPECT_NE(taken.body.value("reason", "").find("belongs to another player"), std::string::npos) << taken.text;
@@ -271,6 +281,7 @@ TEST_P(BoardApiTest, AKilledServerLeavesEveryRoundWholeInOrOut) {
   constexpr int kThreads = 8, kEach = 12;
   std::atomic<int> accepted = 0;
   std::vector<std::thread> senders;
+  senders.reserve(kThreads);
   std::mutex mutex;
   std::vector<long long> acceptedIds;
   for (int t = 0; t < kThreads; ++t) {

@@ -120,6 +120,7 @@ TEST(Mutations, TenThousandDamagedReplaysAreEachAnswered4xxOr201) {
   std::map<int, int> statuses;
   std::vector<std::string> wrong;
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       std::mt19937 rng(seed + static_cast<unsigned>(t));

@@ -24,10 +24,10 @@ int freePort() {
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t size = sizeof a;
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &size);
+  const bool bound = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                     getsockname(s, reinterpret_cast<sockaddr*>(&a), &size) == 0;
   close(s);
-  return ntohs(a.sin_port);
+  return bound ? ntohs(a.sin_port) : 0;
 }
 
 std::string url(int port, const std::string& database) {
@@ -69,6 +69,10 @@ PostgresCluster::PostgresCluster() {
     return;
   }
   port_ = freePort();
+  if (port_ == 0) {
+    why_ = "no free port";
+    return;
+  }
   const std::string settings = "-p " + std::to_string(port_) + " -k " + dir_.string() +
                                " -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200";
   if (runProgram(asOwner({(bin / "pg_ctl").string(), "-D", (dir_ / "data").string(), "-l",

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 std::string recordGoodRound(const fs::path& dir, const std::string& level, long long wallclock) {
   // He wins Easy at about game second 165 and Hard a little after 200.
-  const eng::Ms length = level == "level2" ? 235000 : 180000;
+  const eng::Ms length = level == "level2" ? 235000 : 200000;
   const std::string tag = level + "-" + std::to_string(wallclock);
   writeFile(dir / (tag + ".input"), battletest::goodPlayerScript({0, 480, 320}, length));
   fs::create_directories(dir / (tag + "-save"));
