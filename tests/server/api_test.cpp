@@ -81,10 +81,11 @@ std::string inputShifted(const std::string& replay) {
 
 // A ticket of `key`'s and the good player's round on its wall clock, won: on
 // a few wall clocks the spawns beat him, and another ticket is taken.
-std::pair<json, std::string> wonRound(BoardClient& c, const std::string& key, const fs::path& dir) {
+std::pair<json, std::string> wonRound(BoardClient& c, const std::string& key, const fs::path& dir,
+                                      const std::string& level = "level1") {
   for (int attempt = 0; attempt < 8; ++attempt) {
     json ticket = c.ticket(key);
-    std::string replay = recordGoodRound(dir, "level1", ticket["wallclock"]);
+    std::string replay = recordGoodRound(dir, level, ticket["wallclock"]);
     if (!lineOf(replay, "outcome won ").empty()) return {ticket, replay};
   }
   ADD_FAILURE() << "the good player won on none of 8 wall clocks";
@@ -161,6 +162,20 @@ TEST_P(BoardApiTest, AWonRoundGoesOnTheBoardOnceAndEveryForgeryIsRefused) {
   EXPECT_EQ(taken.status, 409) << taken.text;
   EXPECT_NE(taken.body.value("reason", "").find("belongs to another player"), std::string::npos) << taken.text;
   EXPECT_EQ(log().find(ann), std::string::npos) << "a player key is in the log";
+}
+
+std::vector<std::string> aliases(const json& board);
+
+TEST_P(BoardApiTest, AWonHardRoundGoesOnTheHardBoard) {
+  auto server = start();
+  BoardClient& c = server->client;
+  const auto [ticket, won] = wonRound(c, playerKey(5), dir_.path(), "level2");
+  const Reply r = c.submit(playerKey(5), "Eve", ticket["ticket"], won);
+  ASSERT_EQ(r.status, 201) << r.text;
+  EXPECT_EQ(r.body["board"], "hard");
+  EXPECT_EQ(r.body["seconds"], outcomeSeconds(won));
+  EXPECT_EQ(aliases(c.get("/api/v1/boards/hard").body), (std::vector<std::string>{"1Eve"}));
+  EXPECT_EQ(c.get("/api/v1/boards/easy").body["total"], 0);
 }
 
 // Entries put in through the store, as many verified rounds would.
