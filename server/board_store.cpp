@@ -6,6 +6,8 @@ namespace board {
 
 namespace {
 
+// Connections to the database at most, per server process.
+constexpr int kConnections = 32;
 // Tickets are forgotten a day after they expire.
 constexpr long long kTicketKeptAfterExpiry = 86400;
 
@@ -25,7 +27,7 @@ std::vector<Entry> entries(const SqlResult& r, long long firstRank) {
 
 }  // namespace
 
-BoardStore::BoardStore(const std::string& database) : pool_(database) {
+BoardStore::BoardStore(const std::string& database) : pool_(database, kConnections) {
   pool_.with([](Connection& db) { migrate(db); });
 }
 
