@@ -42,6 +42,9 @@ COMMIT;
 SQL
     start "$db"
     base="http://127.0.0.1:$port/api/v1/boards/easy"
+    # The first seconds open the server's database connections and read the board's pages
+    # from the disk; they are not what a running server's readers see.
+    wrk -t2 -c64 -d3s "$base?limit=10" >/dev/null
     for query in "limit=10" "limit=10&around=P4500" "limit=10&offset=$((n / 2))"; do
       echo "== $n entries, GET /api/v1/boards/easy?$query"
       wrk -t2 -c64 -d10s --latency "$base?$query" | grep -E 'Requests/sec|^ +(50|99)%|Non-2xx|Socket errors'
