@@ -99,9 +99,12 @@ void BoardApi::install(httplib::Server& server) {
     sendReplay(req, res, std::stoll(req.matches[1]));
   });
   server.Get("/healthz", [this](const httplib::Request&, httplib::Response& res) { health(res); });
-  server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+  server.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
     if (!res.body.empty()) return;
-    if (res.status == 413) {
+    if (res.status == 413 && req.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded")) {
+      // cpp-httplib takes at most 8 KB of a form: curl's -d sends one unless told otherwise.
+      refuse(res, 413, "send the body as application/json; a form body is taken up to 8 KB only");
+    } else if (res.status == 413) {
       refuse(res, 413, "the request is larger than 256 KB");
     } else if (res.status == 404) {
       refuse(res, 404, "no such thing here");

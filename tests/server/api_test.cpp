@@ -123,6 +123,13 @@ TEST_P(BoardApiTest, AWonRoundGoesOnTheBoardOnceAndEveryForgeryIsRefused) {
   }
   const Reply huge = c.submit(ann, "Ann", ticket, won + std::string(300 * 1024, '#'));
   EXPECT_EQ(huge.status, 413) << huge.text;
+  EXPECT_EQ(huge.body.value("reason", ""), "the request is larger than 256 KB");
+  // A round sent as curl sends a form: the type is what is wrong.
+  httplib::Client form("127.0.0.1", server->process.port());
+  const auto asForm = form.Post("/api/v1/rounds", json{{"replay", won}}.dump(), "application/x-www-form-urlencoded");
+  ASSERT_TRUE(asForm);
+  EXPECT_EQ(asForm->status, 413);
+  EXPECT_NE(asForm->body.find("application/json"), std::string::npos) << asForm->body;
   EXPECT_EQ(c.submit(bob, "Bob", ticket, won).body.value("reason", ""), "the ticket is not this player's");
   EXPECT_EQ(c.submit(ann, "Ann", "feedfeedfeedfeedfeedfeedfeedfeed", won).body.value("reason", ""), "unknown ticket");
   EXPECT_EQ(c.get("/api/v1/boards/easy").body["entries"].size(), 0u) << "a forgery went on the board";
