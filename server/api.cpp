@@ -183,8 +183,9 @@ void BoardApi::submitRound(const httplib::Request& req, httplib::Response& res) 
   }
   const char* boardName = boardOfLevel(replay.level);
   if (!boardName) return refuse(res, 422, "not a round of a level with a board: " + replay.level);
-  if (replay.outcome.result != "won")
+  if (replay.outcome.result != "won") {
     return refuse(res, 422, "not a win: the recorded round was " + replay.outcome.result);
+  }
 
   const auto ticket = store_.ticket(*ticketId);
   if (!ticket) return refuse(res, 422, "unknown ticket");
