@@ -9,7 +9,8 @@ namespace board {
 
 namespace {
 
-// httplib compresses text, scripts and JSON itself; the game's WebAssembly
+// httplib compresses text, scripts and JSON itself, on every request (a
+// body compressed here would be compressed twice); the game's WebAssembly
 // and data file it sends as they are, and they are most of the download.
 // Those are compressed once and kept.
 class GzipCache {
