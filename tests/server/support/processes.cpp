@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -25,14 +26,18 @@ std::vector<char*> pointers(std::vector<std::string>& args) {
   return out;
 }
 
-pid_t spawn(std::vector<std::string> argv, int stdoutFd, const std::string& errFile) {
+pid_t spawn(std::vector<std::string> argv, int stdoutFd, const std::string& errFile,
+            const std::vector<std::string>& moreEnv = {}) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
   posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
   pid_t pid = -1;
   std::vector<char*> args = pointers(argv);
-  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) pid = -1;
+  std::vector<std::string> env = moreEnv;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  std::vector<char*> envp = pointers(env);
+  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   return pid;
 }
@@ -54,7 +59,9 @@ ServerProcess::ServerProcess(std::vector<std::string> extraArgs, const std::stri
   argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-  pid_ = spawn(argv, ends[1], logFile);
+  // Its verifications' folders go beside its log, in the test's own folder,
+  // so that a server killed in the middle leaves none behind in /tmp.
+  pid_ = spawn(argv, ends[1], logFile, {"TMPDIR=" + std::filesystem::path(logFile).parent_path().string()});
   close(ends[1]);
   if (pid_ < 0) throw std::runtime_error("cannot start " + argv[0]);
   // The first line names the port; the rest of the log goes to the file.
