@@ -347,6 +347,17 @@ TEST_P(BoardApiTest, AKilledServerLeavesEveryRoundWholeInOrOut) {
   EXPECT_EQ(again->client.get("/api/v1/boards/easy").body["total"], rounds);
 }
 
+// A database a newer server has upgraded is left alone by an older one.
+TEST_P(BoardApiTest, ADatabaseOfANewerSchemaIsRefusedAtStart) {
+  start().reset();
+  {
+    auto db = board::connect(database_);
+    db->run("INSERT INTO schema_version (version) VALUES (99)");
+  }
+  EXPECT_THROW(start(), std::runtime_error);
+  EXPECT_NE(log().find("schema version 99, newer than this server's"), std::string::npos) << log();
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, BoardApiTest, testing::Values("sqlite", "postgresql"),
                          [](const auto& info) { return info.param; });
 
