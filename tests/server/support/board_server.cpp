@@ -1,0 +1,21 @@
+#include "board_server.h"
+
+#include <cstdio>
+
+#include "postgres_cluster.h"
+
+namespace servertest {
+
+std::string newDatabase(const std::string& backend, const std::filesystem::path& dir) {
+  if (backend == "sqlite") return (dir / "boards.db").string();
+  if (!postgres().started()) return "";
+  return postgres().newDatabase();
+}
+
+std::string playerKey(int n) {
+  char key[33];
+  std::snprintf(key, sizeof key, "%08x0123456789abcdef%08x", n, n * 7 + 1);
+  return key;
+}
+
+}  // namespace servertest
