@@ -4,7 +4,7 @@
 set -euo pipefail
 . "$(dirname "$0")/env.sh"
 cd "$ROOT"
-jobs=$(nproc)
+jobs=$JOBS
 
 # The art and sounds come from the desktop build's asset tools.
 native=${NATIVE_BUILD:-$ROOT/build}
