@@ -126,6 +126,12 @@ public:
 };
 
 void stepWindow(WindowSession& session) { session.step(); }
+void runWindowFrame(WindowSession& session) { session.runFrame(); }
+void drawWindow(WindowSession& session) { session.draw(); }
+void handleWindowEventNow(WindowSession& session, const SDL_Event& e) {
+  session.events.handle(e);
+  session.events.settle();
+}
 bool pollWhileSuspended(WindowSession& session) {
   if (!session.events.suspended()) return false;
   SDL_Event e;

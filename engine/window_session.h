@@ -1,4 +1,6 @@
 #pragma once
+union SDL_Event;
+
 namespace eng {
 
 class Engine;
@@ -7,10 +9,17 @@ class Engine;
 // browser's main loop both advance it one frame at a time.
 class WindowSession;
 void stepWindow(WindowSession& session);
+// The two halves of a step: the game's frame, and drawing what it left (a backend that runs
+// late frames to catch up draws only the last).
+void runWindowFrame(WindowSession& session);
+void drawWindow(WindowSession& session);
 Engine& windowEngine(WindowSession& session);
 // While the window is away (minimised, without focus) only its events are handled, so the
 // game stands still; returns whether it is still away.
 bool pollWhileSuspended(WindowSession& session);
+// An event that cannot wait for the next frame: a hidden page gets no frames, so its
+// suspend is handed over at once.
+void handleWindowEventNow(WindowSession& session, const SDL_Event& e);
 
 // The browser backend (built only for WebAssembly): keeps the save folder in the browser's
 // storage, and hands the frames to the browser's main loop.
