@@ -31,6 +31,8 @@ for size in 192 512; do "$raster" svg tools/art/icon.svg "$pictures/icon-$size.p
 "$raster" svg tools/art/icon.svg "$pictures/apple-touch-icon.png" 180x180 --region 2,2,60,60
 "$raster" compose webapp/art/pictures.txt turn-phone.png "$pictures/turn-phone.png" \
   --font "$native/assets/Digitalt.ttf" --assets "$native/assets"
+# Palette PNGs, as the game's own pictures are (webapp/web_assets.sh).
+pngquant --force --ext .png --skip-if-larger --quality 65-95 --speed 3 "$pictures"/*.png || true
 
 build=$(python3 webapp/make_site.py "$WEB_DIR/game" "$pictures" "$SITE")
 size=$(tar -C "$SITE" -cf - . | gzip -9 | wc -c)

@@ -109,8 +109,9 @@ try:
     chrome.load(url + "?scene=menu")
     figures["time to the menu, return visit (s)"] = round(chrome.wait_for_line("menu: create", LOAD_TIMEOUT), 1)
     fetched = [path for path, code in server.sent if code == 200]
-    assert not [p for p in fetched if p.startswith("/game-")], f"game files downloaded again: {fetched}"
-    figures["downloaded on a return visit (KB)"] = round(sum(
+    assert not [p for p in server.sent if p[0].startswith("/game-")], f"game files asked for again: {server.sent}"
+    figures["return visit: requests to the server"] = len(server.sent)
+    figures["return visit: downloaded (KB, uncompressed)"] = round(sum(
         os.path.getsize(os.path.join(site, p.split("?")[0].lstrip("/") or "index.html")) for p in fetched) / 1000, 1)
     no_errors("on a return visit")
 
@@ -140,25 +141,27 @@ try:
     assert js("BUILD") == new_build, "without the network the old build came back"
     server.start(new_site)
 
-    step(f"level1 at {LANDSCAPE[0]} x {LANDSCAPE[1]}, {SCALE} pixels a CSS pixel: speed over {MEASURED_SECONDS} s")
-    chrome.load(url + "?scene=level1")
-    chrome.wait_for_line("tick 1", LOAD_TIMEOUT)
-    backing = js("[canvas.width, canvas.height]")
-    print(f"   canvas {backing[0]} x {backing[1]} pixels")
-    assert backing[1] <= 2 * 320 * 1.01, f"the canvas holds more pixels than the art: {backing}"
-    before = speed()
-    time.sleep(MEASURED_SECONDS)
-    after = speed()
-    seconds = (after[3] - before[3]) / 1000
-    steps, drawn = (after[0] - before[0]) / seconds, (after[1] - before[1]) / seconds
-    clock = (after[2] - before[2]) / 1000 / seconds
-    figures["level1 phone landscape x3: steps a second"] = round(steps, 1)
-    figures["level1 phone landscape x3: frames shown a second"] = round(drawn, 1)
-    figures["level1 phone landscape x3: game seconds a real second"] = round(clock, 3)
-    print(f"   {steps:.1f} steps, {drawn:.1f} frames shown a second; the game clock ran {clock:.3f} x real time")
-    assert abs(clock - 1) <= 0.02, f"the game clock ran at {clock:.3f} x real time"
-    assert drawn > 5, "frames are hardly shown"
-    no_errors("in level1")
+    for scale in (SCALE, 1):
+        step(f"level1 at {LANDSCAPE[0]} x {LANDSCAPE[1]}, {scale} pixels a CSS pixel: speed over {MEASURED_SECONDS} s")
+        chrome.phone(*LANDSCAPE, scale)
+        chrome.load(url + "?scene=level1")
+        chrome.wait_for_line("tick 1", LOAD_TIMEOUT)
+        backing = js("[canvas.width, canvas.height]")
+        print(f"   canvas {backing[0]} x {backing[1]} pixels")
+        assert backing[1] <= 2 * 320 * 1.01 or scale == 1, f"the canvas holds more pixels than the art: {backing}"
+        before = speed()
+        time.sleep(MEASURED_SECONDS)
+        after = speed()
+        seconds = (after[3] - before[3]) / 1000
+        steps, drawn = (after[0] - before[0]) / seconds, (after[1] - before[1]) / seconds
+        clock = (after[2] - before[2]) / 1000 / seconds
+        figures[f"level1 phone landscape x{scale}: steps a second"] = round(steps, 1)
+        figures[f"level1 phone landscape x{scale}: frames shown a second"] = round(drawn, 1)
+        figures[f"level1 phone landscape x{scale}: game seconds a real second"] = round(clock, 3)
+        print(f"   {steps:.1f} steps, {drawn:.1f} frames shown a second; the game clock ran {clock:.3f} x real time")
+        assert abs(clock - 1) <= 0.02, f"the game clock ran at {clock:.3f} x real time"
+        assert drawn > 5, "frames are hardly shown"
+        no_errors("in level1")
 
     step("a hidden page: no sound, the clock stands still, and both come back")
     chrome.touch("touchStart", [(1, 100, 200)])  # the sound starts on a gesture
@@ -212,6 +215,20 @@ try:
     chrome.screenshot(os.path.join(work, "portrait.png"))
     chrome.phone(*LANDSCAPE, SCALE)
     chrome.wait_for("the sign gone", lambda: js("getComputedStyle(document.getElementById('turn')).display") == "none", 10)
+
+    step("a notch and a home indicator: the game's canvas, and so its controls, keep clear of them")
+    for shape, insets in [(LANDSCAPE, {"left": 47, "right": 47, "top": 0, "bottom": 21}),
+                          (PORTRAIT, {"left": 0, "right": 0, "top": 47, "bottom": 34})]:
+        chrome.phone(*shape, SCALE)
+        chrome.send("Emulation.setSafeAreaInsetsOverride", insets=insets)
+        safe = [insets["left"], insets["top"], shape[0] - insets["left"] - insets["right"],
+                shape[1] - insets["top"] - insets["bottom"]]
+        chrome.wait_for(f"the canvas in the safe area {safe}", lambda: js(
+            "(() => { const r = canvas.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()") == safe, 10)
+        # The canvas's pixels follow its new box before the next frame.
+        chrome.wait_for("the stage fitted", lambda: state()["stage"]["pixelWidth"] == js("canvas.width"), 10)
+    chrome.send("Emulation.setSafeAreaInsetsOverride", insets={"left": 0, "right": 0, "top": 0, "bottom": 0})
+    chrome.phone(*LANDSCAPE, SCALE)
 
     step("a browser without the full-screen API (an iPhone): no button, no error")
     chrome.before_each_load("delete Element.prototype.requestFullscreen; delete Element.prototype.webkitRequestFullscreen;")
