@@ -8,9 +8,8 @@ class Engine;
 // The window backend's game: its window, renderer and engine. The desktop loop and the
 // browser's main loop both advance it one frame at a time.
 class WindowSession;
-void stepWindow(WindowSession& session);
-// The two halves of a step: the game's frame, and drawing what it left (a backend that runs
-// late frames to catch up draws only the last).
+// A frame step in two halves: the game's frame, and drawing what it left (the browser runs late
+// frames to catch up and draws only the last).
 void runWindowFrame(WindowSession& session);
 void drawWindow(WindowSession& session);
 Engine& windowEngine(WindowSession& session);

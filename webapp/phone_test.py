@@ -95,6 +95,9 @@ try:
     chrome.wait_for("the service worker in charge", lambda: js("!!navigator.serviceWorker.controller"), 60)
     build = js("BUILD")
     chrome.wait_for("this build's files kept", lambda: build_caches() == [f"tunnel-gunner-{build}"], 60)
+    game_files = [path for path, code in server.sent if path.startswith("/game-")]
+    assert sorted(game_files) == sorted(set(game_files)) and len(game_files) == 3, \
+        f"the game's files were not downloaded once each: {game_files}"
     chrome.wait_for_line("web: storage", 30)  # persistence was asked for
     manifest = json.loads(js("fetch('manifest.webmanifest').then(r => r.text())"))
     assert manifest["display"] == "fullscreen" and manifest["orientation"] == "landscape"
