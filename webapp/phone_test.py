@@ -209,6 +209,15 @@ try:
     chrome.wait_for("the menu going on", lambda: state()["time"] > at + 1000, 10)
     assert state()["scene"] == "menu" and "has ended" not in js("statusLine.textContent")
 
+    step("the browser's Back on the menu: the menu leaves it to the system, so the page before comes back")
+    chrome.touch("touchStart", [(1, 100, 200)])  # Back reaches the game once the player has touched the page
+    chrome.touch("touchEnd", [])
+    history = chrome.send("Page.getNavigationHistory")
+    guard = history["currentIndex"]
+    assert history["entries"][guard]["url"] == history["entries"][guard - 1]["url"], "Back is not guarded"
+    chrome.send("Page.navigateToHistoryEntry", entryId=history["entries"][guard - 1]["id"])
+    chrome.wait_for("the page before", lambda: chrome.send("Page.getNavigationHistory")["currentIndex"] == guard - 2, 20)
+
     step("portrait: the sign to turn the phone over the band above the stage; gone in landscape")
     chrome.phone(*PORTRAIT, SCALE)
     chrome.wait_for("the sign shown", lambda: js("getComputedStyle(document.getElementById('turn')).display") == "block", 10)
