@@ -252,6 +252,17 @@ try:
     step("a wrong ?scene= says so on the page")
     chrome.load(url + "?scene=nowhere")
     chrome.wait_for("the message", lambda: "no scene named" in js("statusLine.textContent"), LOAD_TIMEOUT)
+
+    step("a program file that does not load (on another origin, so no service worker helps) says so")
+    broken = os.path.join(work, "site-broken")
+    shutil.copytree(site, broken)
+    os.remove(next(os.path.join(broken, f) for f in os.listdir(broken) if f.endswith(".wasm")))
+    elsewhere = Server(broken)
+    try:
+        chrome.load(f"http://127.0.0.1:{elsewhere.port}/")
+        chrome.wait_for("the message", lambda: "Reload the page" in js("statusLine.textContent"), LOAD_TIMEOUT)
+    finally:
+        elsewhere.stop()
 finally:
     chrome.close()
     server.stop()
