@@ -75,11 +75,7 @@ public:
     engine.onSceneEntered = [this] { prepare(); };
   }
 
-  // One frame: the events that arrived, the engine's frame, the drawing.
-  void step() {
-    runFrame();
-    draw();
-  }
+  // One frame: the events that arrived and the engine's frame; then the drawing.
   void runFrame() {
     engine.frame([&] {
       SDL_Event e;
@@ -107,7 +103,12 @@ public:
   SdlEvents events;
 };
 
-void stepWindow(WindowSession& session) { session.step(); }
+void runWindowFrame(WindowSession& session) { session.runFrame(); }
+void drawWindow(WindowSession& session) { session.draw(); }
+void handleWindowEventNow(WindowSession& session, const SDL_Event& e) {
+  session.events.handle(e);
+  session.events.settle();
+}
 bool pollWhileSuspended(WindowSession& session) {
   if (!session.events.suspended()) return false;
   SDL_Event e;

@@ -1,5 +1,6 @@
 #include "menus/menu.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <map>
@@ -50,6 +51,7 @@ constexpr DriftLeg kDriftLegs[] = {
 };
 // clang-format on
 
+constexpr const char* kBackdropArt = "MenuBackground/layer_01_1920 x 1080.png";
 constexpr eng::Size kWideButton{154, 51};
 constexpr eng::Size kRoundButton{40, 41};
 
@@ -88,6 +90,10 @@ public:
     audio_.stop(menuMusicChannel);
   }
 
+  void resized() override {
+    if (menuBackdrop) coverWithBackdrop();
+  }
+
   void publish(eng::StateDump& out) const override {
     out.set("drifting", drifting_);
     out.set("masterVolume", audio_.masterVolume());
@@ -102,8 +108,9 @@ private:
   // The objects in their drawing order, each over the ones before.
   void build() {
     const eng::StageFrame& f = scene_.engine().stage;
-    menuBackdrop = coverScreen(scene_, "MenuBackground/layer_01_1920 x 1080.png", &scene_.view());
+    menuBackdrop = scene_.image(kBackdropArt, eng::Size{f.R - f.L, f.B - f.T}, &scene_.view());
     menuBackdrop->name = "menuBackdrop";
+    coverWithBackdrop();
     menuClouds = place(scene_.image("MenuBackground/layer_02_1920 x 1080.png"), "menuClouds", cx, f.T + 180);
     menuMountains = place(scene_.image("MenuBackground/Untitled-45.png"), "menuMountains", cx, f.B - 120);
     menuFloorBack = place(scene_.image("MenuBackground/Untitled-45ass.png"), "menuFloorBack", cx, f.B - 120);
@@ -140,6 +147,19 @@ private:
   std::array<eng::Obj*, 12> objects() {
     return {&menuBackdrop, &menuClouds,        &menuMountains, &menuFloorBack,  &menuFloorFront, &easyButton,
             &hardButton,   &leaderboardButton, &soundOnButton, &soundOffButton, &creditsButton,  &menuLogo};
+  }
+
+  // The backdrop covers the whole visible screen at the picture's own shape, centred on it
+  // and cut at two sides: stretched to a tall phone's screen, its moon would be an oval.
+  void coverWithBackdrop() {
+    const eng::StageFrame& f = scene_.engine().stage;
+    const eng::Size art = scene_.engine().assets.imageSize(kBackdropArt);
+    const double screenWidth = f.R - f.L, screenHeight = f.B - f.T;
+    const double scale = art.w > 0 && art.h > 0 ? std::max(screenWidth / art.w, screenHeight / art.h) : 0;
+    menuBackdrop->width = scale > 0 ? art.w * scale : screenWidth;
+    menuBackdrop->height = scale > 0 ? art.h * scale : screenHeight;
+    menuBackdrop->x = (f.L + f.R) / 2;
+    menuBackdrop->y = (f.T + f.B) / 2;
   }
 
   eng::Obj button(const char* normal, const char* pressed, eng::Size size, std::function<void()> onRelease) {

@@ -68,8 +68,16 @@ class Chromium:
 
     def _on_event(self, message):
         if message.get("method") == "Runtime.consoleAPICalled":
-            text = " ".join(str(a.get("value", a.get("description", ""))) for a in message["params"]["args"])
+            params = message["params"]
+            text = " ".join(str(a.get("value", a.get("description", ""))) for a in params["args"])
+            if params.get("type") == "error":
+                text = "error: " + text
             self.console.append((time.monotonic() - self.loaded_at, text))
+        elif message.get("method") == "Log.entryAdded":  # the browser's own: a file that failed to load
+            entry = message["params"]["entry"]
+            if entry.get("level") == "error":
+                self.console.append((time.monotonic() - self.loaded_at,
+                                     f"error: {entry.get('text', '')} {entry.get('url', '')}".strip()))
         elif message.get("method") == "Runtime.exceptionThrown":
             details = message["params"]["exceptionDetails"]
             text = details.get("exception", {}).get("description", details.get("text", ""))
@@ -103,12 +111,27 @@ class Chromium:
         self.session = self.send("Target.attachToTarget", targetId=page["targetId"], flatten=True)["sessionId"]
         self.send("Runtime.enable")
         self.send("Page.enable")
+        self.send("Log.enable")
         self.resize(self.width, self.height)
 
     def resize(self, width, height):
         """The page's viewport, as a window of that size would have it."""
         self.width, self.height = width, height
         self.send("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1, mobile=False)
+
+    def phone(self, width, height, scale):
+        """A phone's screen: `width` x `height` CSS pixels at `scale` pixels each, touch only."""
+        self.width, self.height = width, height
+        self.send("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=scale, mobile=True)
+        self.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+
+    def set_hidden(self, hidden):
+        """Hides the page as a phone's lock or another app does (the window is minimised)."""
+        window = self.send("Browser.getWindowForTarget")["windowId"]
+        self.send("Browser.setWindowBounds", windowId=window, bounds={"windowState": "minimized" if hidden else "normal"})
+
+    def errors(self):
+        return [line for _, line in self.console if line.startswith(("error:", "exception:"))]
 
     def before_each_load(self, script):
         self.send("Page.addScriptToEvaluateOnNewDocument", source=script)

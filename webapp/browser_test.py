@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The web build in headless Chromium, played with real input events: first start, the save
 kept across reloads, the menu into level1, touch with two fingers, Escape as back, the stage
-frame at other window shapes, refused storage, and the frame rate. Screens are compared with
+frame at other window shapes, refused storage, and the frame rate (webapp/phone_test.py plays it
+as a phone does). Screens are compared with
 the desktop build's headless screenshots of the same scene.
 
 usage: browser_test.py SITE_FOLDER NATIVE_BINARY WORK_FOLDER"""
@@ -168,7 +169,9 @@ try:
     chrome.mouse("mouseMoved", 100, 100)
     chrome.wait_for("the button shown", lambda: chrome.evaluate(
         "!document.getElementById('fullscreen').classList.contains('idle')"), 10)
-    chrome.click(23, 23)
+    button = chrome.evaluate("(() => { const r = document.getElementById('fullscreen').getBoundingClientRect();"
+                             " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+    chrome.click(*button)
     chrome.wait_for("full screen", lambda: chrome.evaluate("document.fullscreenElement !== null"), 10)
     chrome.evaluate("document.exitFullscreen()")
 
@@ -189,14 +192,6 @@ try:
                 {"fire button": (objects["fireButton"]["x"], objects["fireButton"]["y"], 60, 40),
                  "aim knob": (objects["aimKnob"]["x"], objects["aimKnob"]["y"], 50, 40),
                  "tunnel arch": (240, 230, 60, 20)})
-
-    step("Escape on the menu ends the game, and the page says so")
-    chrome.load(url + "?scene=menu")
-    # The back key is not taken in a new scene's first 300 ms.
-    chrome.wait_for("a second of the menu", lambda: scene() == "menu" and state()["time"] >= 1000, LOAD_TIMEOUT)
-    chrome.key("Escape", "Escape", 27)
-    chrome.wait_for_line("web: game ended", STEP_TIMEOUT)
-    assert "has ended" in chrome.evaluate("document.getElementById('status').textContent")
 
     step("storage refused (as in a private window): play on from memory")
     chrome.send("Emulation.clearDeviceMetricsOverride")

@@ -4,6 +4,8 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 WEB_DIR=${WEB_DIR:-$ROOT/build/wasm}
 SYSROOT=$WEB_DIR/sysroot
 SITE=$WEB_DIR/site
+# How many compile jobs at once (JOBS=2 on a shared machine).
+export JOBS=${JOBS:-$(nproc)}
 # Debian's emscripten keeps its cache frozen in a system folder; work on a writable copy.
 # Both variables unset: sourced a second time, an empty EM_FROZEN_CACHE moves the default cache.
 SYSTEM_EM_CACHE=$(env -u EM_CACHE -u EM_FROZEN_CACHE em-config CACHE)

@@ -56,3 +56,40 @@ Module.dump = function () {
   if (!Module.calledRun) return {};
   return JSON.parse(UTF8ToString(Module._tunnelGunnerDump()));
 };
+
+// The page hidden (another tab, the phone locked): the game has paused its sounds, and the
+// audio context stops too, so nothing plays and nothing is mixed; it comes back with the page
+// if it was playing before.
+Module.pauseAudio = function () {
+  var sdl = Module.SDL2;
+  Module.audioWasRunning = !!(sdl && sdl.audioContext && sdl.audioContext.state === 'running');
+  if (Module.audioWasRunning) sdl.audioContext.suspend();
+};
+Module.resumeAudio = function () {
+  var sdl = Module.SDL2;
+  if (Module.audioWasRunning && sdl && sdl.audioContext) sdl.audioContext.resume().catch(function () {});
+};
+
+// The browser's Back is the game's back key. A history entry of the page's own stands in front
+// of the page, so that Back comes to the page instead of leaving it; it is put back after each
+// Back the game takes (see engine/browser.cpp). Chromium skips entries a page adds before the
+// player has touched it, so the first one is added on the first gesture.
+Module.guardBack = function () {
+  history.pushState({ tunnelGunner: 'back' }, '');
+};
+(function () {
+  var guarded = false;
+  var guardOnce = function () {
+    if (guarded || !Module.calledRun) return;
+    guarded = true;
+    Module.guardBack();
+  };
+  ['pointerdown', 'touchend', 'keydown'].forEach(function (name) {
+    window.addEventListener(name, guardOnce, true);
+  });
+  window.addEventListener('popstate', function () {
+    if (!guarded) return;
+    if (Module.gameEnded) history.back();
+    else Module._tunnelGunnerBrowserBack();
+  });
+})();

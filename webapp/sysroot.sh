@@ -30,7 +30,7 @@ unpack() {  # unpack PACKAGE-PREFIX: the upstream tarball into $src/NAME
   mkdir -p "$src/$name"
   tar -xf "$tarball" -C "$src/$name" --strip-components=1
 }
-jobs=$(nproc)
+jobs=$JOBS
 cmake_lib() {  # cmake_lib NAME OPTIONS...: configure, build and install one library
   local name=$1; shift
   emcmake cmake -S "$src/$name" -B "$src/$name/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \

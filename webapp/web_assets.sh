@@ -24,7 +24,7 @@ done < <(find "$from" -type f -print0)
 # Keeps an image as it is when quantizing would lose too much or would not save anything.
 if [ ${#changed[@]} -gt 0 ]; then
   printf '%s\0' "${changed[@]}" |
-    xargs -0 -P "$(nproc)" -n 4 pngquant --force --ext .png --skip-if-larger --quality 65-95 --speed 3 || true
+    xargs -0 -P "${JOBS:-$(nproc)}" -n 4 pngquant --force --ext .png --skip-if-larger --quality 65-95 --speed 3 || true
   # pngquant leaves the copy's time alone when it skips a file; mark every copy as done.
   printf '%s\0' "${changed[@]}" | xargs -0 touch
 fi

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <optional>
 
 #include "menus_fixture.h"
@@ -21,7 +22,7 @@ TEST_F(Menus, BuildsTheObjectsInOrderAtTheScreenEdges) {
     start(w, h);
     const eng::StageFrame& f = engine->stage;
     const Placed expected[] = {
-        {"menuBackdrop", (f.L + f.R) / 2, (f.T + f.B) / 2, f.R - f.L, f.B - f.T},
+        {"menuBackdrop", (f.L + f.R) / 2, (f.T + f.B) / 2, 0, 0},  // its size: the next test
         {"menuClouds", cx, f.T + 180, 0, 0},
         {"menuMountains", cx, f.B - 120, 0, 0},
         {"menuFloorBack", cx, f.B - 120, 0, 0},
@@ -55,6 +56,30 @@ TEST_F(Menus, BuildsTheObjectsInOrderAtTheScreenEdges) {
     EXPECT_EQ(obj("soundOnButton")->alpha, 1);
     EXPECT_EQ(obj("soundOffButton")->alpha, 0);
   }
+}
+
+// The backdrop covers the visible screen at the picture's own shape, centred, on a wide, a
+// tall and a phone's upright screen, and again after the window changes shape.
+TEST_F(Menus, TheBackdropCoversTheScreenAtItsOwnShape) {
+  const auto expectCovered = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const eng::StageFrame& f = engine->stage;
+    const eng::DisplayObject* backdrop = obj("menuBackdrop");
+    const eng::Size art = engine->assets.imageSize("MenuBackground/layer_01_1920 x 1080.png");
+    EXPECT_NEAR(backdrop->width * art.h, backdrop->height * art.w, 1e-6) << "stretched";
+    EXPECT_GE(backdrop->width, f.R - f.L - 1e-9);
+    EXPECT_GE(backdrop->height, f.B - f.T - 1e-9);
+    EXPECT_TRUE(std::abs(backdrop->width - (f.R - f.L)) < 1e-9 || std::abs(backdrop->height - (f.B - f.T)) < 1e-9)
+        << "larger than it needs to be";
+    EXPECT_DOUBLE_EQ(backdrop->x, (f.L + f.R) / 2);
+    EXPECT_DOUBLE_EQ(backdrop->y, (f.T + f.B) / 2);
+  };
+  for (auto [w, h] : {std::pair{1280, 600}, std::pair{960, 800}, std::pair{1170, 2532}}) {
+    start(w, h);
+    expectCovered((std::to_string(w) + "x" + std::to_string(h)).c_str());
+  }
+  engine->resize(2532, 1170);
+  expectCovered("turned to 2532x1170");
 }
 
 // ---- The drift loops ----
