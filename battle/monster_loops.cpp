@@ -87,18 +87,22 @@ void parkAll(Level& lv, List<Obj>& monsters, int count) {
 
 }  // namespace
 
+// The loops end with the round: the result screen has the stage.
 void monsterCrossing(Level& lv) {
+  if (lv.round.ended()) return;
   crossRight(lv);
   crossLeft(lv);
   lv.after(kLoopPeriod, [&lv] { monsterCrossing(lv); });
 }
 
 void fallenCleanupLeft(Level& lv) {
+  if (lv.round.ended()) return;
   cleanup(lv, lv.leftMonsters, lv.leftMonsterCount, lv.monsters.leftRemovals, 7000);
   lv.after(kLoopPeriod, [&lv] { fallenCleanupLeft(lv); });
 }
 
 void fallenCleanupRight(Level& lv) {
+  if (lv.round.ended()) return;
   cleanup(lv, lv.rightMonsters, lv.rightMonsterCount, lv.monsters.rightRemovals, 7200);
   lv.after(kLoopPeriod, [&lv] { fallenCleanupRight(lv); });
 }
@@ -112,6 +116,18 @@ void parkKilledRight(Level& lv, const Obj& monster) { park(lv, monster, cx - 300
 void parkAllMonsters(Level& lv) {
   parkAll(lv, lv.leftMonsters, lv.leftMonsterCount);
   parkAll(lv, lv.rightMonsters, lv.rightMonsterCount);
+}
+
+void clearAllMonsters(Level& lv) {
+  for (List<Obj>* list : {&lv.leftMonsters, &lv.rightMonsters}) {
+    for (int i = 1; i <= list->size(); ++i) {
+      Obj& m = (*list)[i];
+      if (!m) continue;
+      lv.engine.physics.removeBody(*m);
+      m->removeSelf();
+      m = nullptr;
+    }
+  }
 }
 
 }  // namespace game::battle

@@ -76,6 +76,7 @@ void reseed(Level& lv) { lv.engine.random.seed(std::uint64_t(lv.engine.wallClock
 
 // A left spawn draws its lane right after reseeding with the current second.
 void spawnLeftMonster(Level& lv) {
+  if (lv.round.ended()) return;  // the result screen has the stage
   const int n = ++lv.leftMonsterCount;
   reseed(lv);
   lv.monsters.leftLane = lv.engine.random.draw(1, 4);
@@ -87,6 +88,7 @@ void spawnLeftMonster(Level& lv) {
 
 // A right spawn draws from the generator as it is and reseeds it 200 ms later.
 void spawnRightMonster(Level& lv) {
+  if (lv.round.ended()) return;
   const int n = ++lv.rightMonsterCount;
   lv.after(200, [&lv] { reseed(lv); });
   lv.monsters.rightLane = lv.engine.random.draw(1, 4);
@@ -99,7 +101,8 @@ void spawnRightMonster(Level& lv) {
 
 }  // namespace
 
-// The flag is read only here: a spawn whose wait has begun still happens.
+// The flag is read only here: a spawn whose wait has begun still happens,
+// unless the round has ended meanwhile.
 // Each side's chain says whether it has a link pending, so that a resume
 // starts one only where the pause ended it.
 void runLeftSpawner(Level& lv) {

@@ -42,5 +42,8 @@ void parkKilledRight(Level& level, const eng::Obj& monster);
 
 // Hides every monster still held in either list and parks it at x = cx+2000.
 void parkAllMonsters(Level& level);
+// At the round's end: every monster goes, body and all, and nothing brings one
+// back (their runs, hops and loops find nothing left to move).
+void clearAllMonsters(Level& level);
 
 }  // namespace game::battle

@@ -108,7 +108,7 @@ void stopRound(Level& lv) {
   lv.cancelRoundTicks();
   cancelShotTimers(lv);
   stopCarriers(lv);
-  parkAllMonsters(lv);
+  clearAllMonsters(lv);
   hidePauseMenu(lv);
   endStoryPanels(lv);
 }

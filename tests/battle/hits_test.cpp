@@ -134,6 +134,7 @@ TEST_F(HitsTest, TheKillBarGrowsWhileItIs76OrLessAndEndsLessThanAStepAbove) {
   while (kills < 2000) {
     const double before = killBar();
     hitLeft(m);
+    lv().round.addDiamonds(-10);  // never a win: the round goes on
     ++kills;
     if (killBar() == before) break;
   }
@@ -181,7 +182,7 @@ TEST_F(HitsTest, AtTheTargetFurtherKillsAddNothingAndTheWinIsSubmittedOnce) {
   EXPECT_EQ(events("sound play Winsound").size(), 1u);
 }
 
-TEST_F(HitsTest, AKillWithTheEnergyBelowOneLosesAndTheEndPathsParkEveryMonster) {
+TEST_F(HitsTest, AKillWithTheEnergyBelowOneLosesAndTheEndClearsEveryMonster) {
   lv().round.setEnergy(0.5);
   const Obj a = addLeft(), b = addRight();
   hitLeft(a);
@@ -189,8 +190,8 @@ TEST_F(HitsTest, AKillWithTheEnergyBelowOneLosesAndTheEndPathsParkEveryMonster) 
   EXPECT_FALSE(hasWon(lv()));
   EXPECT_FALSE(lv().spawning);
   EXPECT_FALSE(lv().fireEnabled);
-  EXPECT_EQ(b->alpha, 0);
-  EXPECT_EQ(b->x, cx + 2000) << "parkAllMonsters";
+  EXPECT_TRUE(b->removed());
+  EXPECT_FALSE(lv().rightMonsters[1]) << "the lists keep no monster";
   EXPECT_EQ(events("service setHighScore").size(), 0u);
 }
 

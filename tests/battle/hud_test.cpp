@@ -155,7 +155,7 @@ TEST_F(HudTest, WhenTheEnergyRunsOutInTheTickOfTheTargetTheRoundIsLostOnly) {
   EXPECT_FALSE(hasWon(lv())) << "a round ends once";
 }
 
-TEST_F(HudTest, TheEnergyOutPathStopsTheClockAndParksTheMonsters) {
+TEST_F(HudTest, TheEnergyOutPathStopsTheClockAndClearsTheMonsters) {
   start("level1");
   runUntil(6000);  // two spawns are out
   ASSERT_GE(lv().leftMonsterCount, 1);
@@ -163,8 +163,7 @@ TEST_F(HudTest, TheEnergyOutPathStopsTheClockAndParksTheMonsters) {
   energyTick(lv());
   EXPECT_TRUE(lost());
   const int clock = lv().round.clockSeconds();
-  EXPECT_EQ(lv().leftMonsters[1]->alpha, 0);
-  EXPECT_EQ(lv().leftMonsters[1]->x, cx + 2000);
+  EXPECT_FALSE(lv().leftMonsters[1]);
   runUntil(9000);
   EXPECT_EQ(lv().round.clockSeconds(), clock);
 }

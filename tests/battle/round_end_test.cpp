@@ -7,6 +7,7 @@
 #include "battle/pause.h"
 #include "engine/replay.h"
 #include "level_fixture.h"
+#include "scripted_players.h"
 
 namespace battletest {
 namespace {
@@ -328,6 +329,32 @@ TEST_F(RoundEndTest, TheBestTimeShowsAsMinutesAndSeconds) {
   win(88);
   EXPECT_EQ(r().finalTimeText->text, "1:28");
   EXPECT_EQ(column("newtime"), "  1.47");
+}
+
+// From half a second after a round's end, win or loss, no monster is on the
+// stage, and none comes back while the result screen stands.
+TEST_F(RoundEndTest, TheEndClearsTheStage) {
+  for (const bool good : {true, false}) {
+    SCOPED_TRACE(good ? "a win" : "a loss");
+    start("level1");
+    const ScreenEdges edges{0, 480, 320};
+    ScriptedPlay play(*engine, good ? goodPlayerScript(edges, 240000) : weakPlayerScript(edges, 240000));
+    while (!hasWon(lv()) && !hasLost(lv()) && now() < 240000) play.runUntil(now() + 33);
+    ASSERT_TRUE(good ? hasWon(lv()) : hasLost(lv()));
+    const eng::Ms end = now();
+    for (const eng::Ms at : {end + 500, end + 20000}) {
+      play.runUntil(at);
+      int shown = 0;
+      for (const auto* list : {&lv().leftMonsters, &lv().rightMonsters}) {
+        for (int i = 1; i <= list->size(); ++i) {
+          const eng::Obj* m = list->find(i);
+          if (m && *m && (*m)->alpha > 0) ++shown;
+        }
+      }
+      EXPECT_EQ(shown, 0) << "at end + " << at - end << " ms";
+    }
+    TearDown();
+  }
 }
 
 // The outcome a replay keeps is what the dump shows, as the round runs,
