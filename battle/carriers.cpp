@@ -31,7 +31,6 @@ constexpr eng::Ms kFlightTime = 8000;
 constexpr eng::Ms kCycle = 12000;
 constexpr eng::Ms kCheckEvery = 60;
 constexpr eng::Ms kHitPoseTime = 500;
-constexpr double kBombDamage = 20;  // energy
 
 double restX(const Level& lv, int k) {
   const double rest[] = {0, cx - 50, cx + 50, lv.L - 50, lv.R - 50};
@@ -80,7 +79,7 @@ void bombHit(Level& lv, int k) {
   lv.play("BombSound");
   lv.carriers.bombArmed = false;
   setAlpha(lv.gunmanPoof, 0);
-  lv.round.hit(kBombDamage);
+  lv.round.hit(lv.profile.bombDamage);
   drawRound(lv);
   lv.after(0, [&lv, k] {
     const Obj& c = lv.bombCarriers[k];

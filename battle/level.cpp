@@ -21,7 +21,7 @@ Level::Level(eng::Scene& scene, App& app, const Profile& profile, StartSwitches 
       profile(profile),
       starts(starts),
       rules(rules),
-      round(profile.targetDiamonds),
+      round(profile.targetDiamonds, profile.energyDrain),
       variant(std::move(variant)),
       L(engine.stage.L),
       T(engine.stage.T),

@@ -16,6 +16,8 @@ namespace game::battle {
 const Profile kEasy = {
   .scene = "level1",
   .targetDiamonds = 5300,
+  .energyDrain = 0.25,
+  .bombDamage = 32,
   .reloadScene = "LoadingPageOne",
   .leaderboardId = TG_LEADERBOARD_EASY,
   .killBarStep = 0.09,
@@ -34,6 +36,8 @@ const Profile kEasy = {
 const Profile kHard = {
   .scene = "level2",
   .targetDiamonds = 6500,
+  .energyDrain = 0.4,
+  .bombDamage = 20,
   .reloadScene = "LoadingPageTwo",
   .leaderboardId = TG_LEADERBOARD_HARD,
   .killBarStep = 0.05,

@@ -21,6 +21,10 @@ struct CloudLeg {
 struct Profile {
   const char* scene;  // "level1" or "level2"
   int targetDiamonds;
+  // The energy a second drains and a bomb hit costs, out of a full bar of 94:
+  // Easy forgives one hit for a player who wins late, never two.
+  double energyDrain;
+  double bombDamage;
   const char* reloadScene;
   const char* leaderboardId;
   double killBarStep;

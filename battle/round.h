@@ -12,10 +12,9 @@ enum class Outcome { Playing, Won, Lost };
 class Round {
 public:
   static constexpr double kFullEnergy = 94;
-  static constexpr double kDrainPerSecond = 0.4;
   static constexpr int kDecayPerSecond = 10;
 
-  explicit Round(int targetDiamonds) : target_(targetDiamonds) {}
+  Round(int targetDiamonds, double drainPerSecond) : target_(targetDiamonds), drain_(drainPerSecond) {}
 
   int diamonds() const { return diamonds_; }
   int target() const { return target_; }
@@ -39,7 +38,7 @@ public:
   // timeline has begun it), and the round clock.
   void energyTick() {
     ++energyTicks_;
-    if (energy_ >= 0) hit(kDrainPerSecond);
+    if (energy_ >= 0) hit(drain_);
     if (diamondDecay) addDiamonds(-kDecayPerSecond);
   }
   void clockTick() { ++clockSeconds_; }
@@ -65,6 +64,7 @@ public:
 
 private:
   int target_;
+  double drain_;
   int diamonds_ = 0;
   double energy_ = kFullEnergy;
   int clockSeconds_ = 0;

@@ -224,7 +224,7 @@ TEST_F(CarrierTest, OneHitPerArming) {
 }
 
 TEST_F(CarrierTest, ABombHitCostsTwentyEnergy) {
-  start("level1");
+  start("level2");
   Level& lv = level();
   if (!lv.hud.energyBar) GTEST_SKIP() << "the HUD is not built";
   standAt(kLeft);

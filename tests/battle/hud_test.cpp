@@ -13,6 +13,8 @@ using game::battle::energyTick;
 using game::battle::Level;
 constexpr double cx = Level::cx;
 
+// Hard keeps the drain of 0.4 a second and bombs of 20; Easy's gentler
+// values have a test of their own.
 class HudTest : public LevelTest {
 protected:
   Level& lv() { return level(); }
@@ -57,7 +59,7 @@ TEST_F(HudTest, OnHardTheTargetReads6500) {
 }
 
 TEST_F(HudTest, TheEnergyShortensFromItsRightEnd) {
-  start("level1");
+  start("level2");
   ticks(10);
   EXPECT_NEAR(lv().round.energy(), 90, 1e-9);
   EXPECT_NEAR(lv().hud.energyBar->x - lv().round.energy() / 2, cx + 34, 1e-9);
@@ -65,7 +67,7 @@ TEST_F(HudTest, TheEnergyShortensFromItsRightEnd) {
 }
 
 TEST_F(HudTest, WithNoBombHitTheRoundIsLostOnThe233rdTick) {
-  start("level1");
+  start("level2");
   ticks(232);
   EXPECT_FALSE(hasLost(lv()));
   EXPECT_NEAR(lv().round.energy(), 1.2, 1e-6);
@@ -76,7 +78,7 @@ TEST_F(HudTest, WithNoBombHitTheRoundIsLostOnThe233rdTick) {
 }
 
 TEST_F(HudTest, OneBombHitLosesTheRoundOnThe183rdTick) {
-  start("level1");
+  start("level2");
   lv().round.hit(20);
   ticks(182);
   EXPECT_FALSE(hasLost(lv()));
@@ -85,7 +87,7 @@ TEST_F(HudTest, OneBombHitLosesTheRoundOnThe183rdTick) {
 }
 
 TEST_F(HudTest, ABombOnAnAlmostEmptyBarEmptiesItAndTheNextTickLoses) {
-  start("level1");
+  start("level2");
   struct Case {
     double before, bomb;
   };
@@ -103,7 +105,7 @@ TEST_F(HudTest, ABombOnAnAlmostEmptyBarEmptiesItAndTheNextTickLoses) {
 }
 
 TEST_F(HudTest, TheDecayStopsAtNoDiamonds) {
-  start("level1");
+  start("level2");
   lv().round.addDiamonds(5);
   ticks(1);
   EXPECT_EQ(lv().round.diamonds(), 5) << "no decay before game second 90";
@@ -118,7 +120,7 @@ TEST_F(HudTest, TheDecayStopsAtNoDiamonds) {
 }
 
 TEST_F(HudTest, TheClockShowsWholeSecondsAsAPlainNumber) {
-  start("level1");
+  start("level2");
   runUntil(966);
   EXPECT_EQ(lv().hud.clockText->text, "0");
   runUntil(1000);
@@ -131,7 +133,7 @@ TEST_F(HudTest, TheClockShowsWholeSecondsAsAPlainNumber) {
 }
 
 TEST_F(HudTest, TheTargetCheckOfTheTickWinsAndStopsBothTicks) {
-  start("level1");
+  start("level2");
   runUntil(3000);
   lv().round.addDiamonds(lv().profile.targetDiamonds);
   runUntil(4000);
@@ -147,7 +149,7 @@ TEST_F(HudTest, TheTargetCheckOfTheTickWinsAndStopsBothTicks) {
 }
 
 TEST_F(HudTest, WhenTheEnergyRunsOutInTheTickOfTheTargetTheRoundIsLostOnly) {
-  start("level1");
+  start("level2");
   lv().round.setEnergy(1.2);
   lv().round.addDiamonds(lv().profile.targetDiamonds);
   ticks(1);
@@ -156,7 +158,7 @@ TEST_F(HudTest, WhenTheEnergyRunsOutInTheTickOfTheTargetTheRoundIsLostOnly) {
 }
 
 TEST_F(HudTest, TheEnergyOutPathStopsTheClockAndClearsTheMonsters) {
-  start("level1");
+  start("level2");
   runUntil(6000);  // two spawns are out
   ASSERT_GE(lv().leftMonsterCount, 1);
   lv().round.setEnergy(1.3);
@@ -169,7 +171,7 @@ TEST_F(HudTest, TheEnergyOutPathStopsTheClockAndClearsTheMonsters) {
 }
 
 TEST_F(HudTest, PausedTicksNeitherDrainNorDecayNorCount) {
-  start("level1");
+  start("level2");
   lv().round.diamondDecay = true;
   engine->clock.hold(lv().scene.id());
   runUntil(5000);
@@ -179,7 +181,7 @@ TEST_F(HudTest, PausedTicksNeitherDrainNorDecayNorCount) {
 }
 
 TEST_F(HudTest, TheDumpPublishesEnergyAndDiamondCount) {
-  start("level1");
+  start("level2");
   lv().round.addDiamonds(25);
   lv().round.hit(4);
   eng::StateDump out;

@@ -28,7 +28,7 @@ protected:
 // A no-input round is lost at 83 000 ms, which hides the pause button under
 // a finger that pressed it at 82 950 ms: lifting it at 83 100 ms opens nothing.
 TEST_P(HiddenControls, PauseButtonHiddenByTheLossUnderAFingerDoesNotOpenTheMenu) {
-  start("level1", GetParam().width, GetParam().height);
+  start("level2", GetParam().width, GetParam().height);
   Level& lv = level();
   runUntil(82950);
   ASSERT_FALSE(hasLost(lv)) << "still playing";

@@ -74,7 +74,7 @@ protected:
 };
 
 TEST_F(PauseTest, PauseAndContinueFreezeEnergyClockAndGameSeconds) {
-  start("level1");
+  start("level2");
   Level& lv = level();
   runUntil(10000);
   const Clocks at = clocks();

@@ -55,19 +55,19 @@ private:
 // pose 6); to the left: to its left end, then 32 units back right (pose 3).
 constexpr int kRightAimBack = 28, kLeftAimBack = 32;
 
-std::vector<double> RightAimPath(const Script& s) {
+std::vector<double> RightAimPath(const Script& s, int back = kRightAimBack) {
   const double R = s.edges().R;
   std::vector<double> xs;
   for (double x = s.knobX() + 1; x <= R - 50; ++x) xs.push_back(x);
-  for (int i = 1; i <= kRightAimBack; ++i) xs.push_back(R - 50 - i);
+  for (int i = 1; i <= back; ++i) xs.push_back(R - 50 - i);
   return xs;
 }
 
-std::vector<double> LeftAimPath(const Script& s) {
+std::vector<double> LeftAimPath(const Script& s, int back = kLeftAimBack) {
   const double R = s.edges().R;
   std::vector<double> xs;
   for (double x = s.knobX() - 1; x >= R - 174; --x) xs.push_back(x);
-  for (int i = 1; i <= kLeftAimBack; ++i) xs.push_back(R - 174 + i);
+  for (int i = 1; i <= back; ++i) xs.push_back(R - 174 + i);
   return xs;
 }
 
@@ -77,6 +77,15 @@ void Turn(Script& s, eng::Ms at, bool toLeft) {
   s.fireLift(at);
   const eng::Ms done = s.drag(at + 10, toLeft ? LeftAimPath(s) : RightAimPath(s));
   s.firePress(done + 20);
+}
+
+// The careful player's aims: low, at the crowd nearest the tunnel on each side.
+constexpr int kCarefulRightBack = 10, kCarefulLeftBack = 12;
+
+// He keeps his finger on the fire button and only drags the aim: the shots
+// start again as he lets the knob go.
+void CarefulTurn(Script& s, eng::Ms at, bool toLeft) {
+  s.drag(at, toLeft ? LeftAimPath(s, kCarefulLeftBack) : RightAimPath(s, kCarefulRightBack));
 }
 
 }  // namespace
@@ -94,6 +103,23 @@ std::string goodPlayerScript(const ScreenEdges& edges, eng::Ms until) {
   for (eng::Ms at = kFirstCarrier - 3000; at < until; at += kCarrierCycle) {
     left = !left;
     Turn(s, at, left);
+  }
+  return s.text();
+}
+
+std::string carefulPlayerScript(const ScreenEdges& edges, eng::Ms until) {
+  Script s(edges);
+  s.drag(1000, RightAimPath(s, kCarefulRightBack));
+  s.firePress(kRoundStart);
+  // Carrier n spares the left side when n is even. Its bombs fall 3 to 6 s
+  // after it sets off; between two carriers' bombs he crosses over and back.
+  int n = 0;
+  for (eng::Ms at = kFirstCarrier - 3000; at < until; at += kCarrierCycle, ++n) {
+    const bool spared = n % 2 == 0;
+    CarefulTurn(s, at, spared);
+    CarefulTurn(s, at + 10000, !spared);
+    CarefulTurn(s, at + 13000, spared);
+    CarefulTurn(s, at + 16000, !spared);
   }
   return s.text();
 }

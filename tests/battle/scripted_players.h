@@ -20,6 +20,11 @@ struct ScreenEdges {
 // side every 12 s in step with the bomb carriers, so that each carrier
 // comes down over the side he has just left.
 std::string goodPlayerScript(const ScreenEdges& edges, eng::Ms until);
+// The careful player aims low at the crowd nearest the tunnel and changes
+// side every few seconds: to the side each carrier spares 3 s before it sets
+// off, and over to the other side 10 s later, once its bombs have fallen. He
+// holds fire all round and only drags the aim.
+std::string carefulPlayerScript(const ScreenEdges& edges, eng::Ms until);
 // The weak player aims once at the floor on the right and holds fire there,
 // never moving out of a carrier's way.
 std::string weakPlayerScript(const ScreenEdges& edges, eng::Ms until);
