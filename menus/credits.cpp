@@ -27,8 +27,8 @@ struct CreditLine {
 // clang-format off
 constexpr CreditLine kMadeBy[] = {
   {true,  "Made by"},
-  {false, "Design and code: Vorizizo Games"},
-  {false, "Pictures and animation: Vorizizo Games,"},
+  {false, "Design and code: the Tunnel Gunner developers"},
+  {false, "Pictures and animation: the developers,"},
   {false, "    drawn for Tunnel Gunner"},
   {false, "Music: Exciting Trailer, Clash Defiant,"},
   {false, "    composed and synthesized for the game"},
@@ -75,7 +75,7 @@ public:
     background_->name = "creditsBackground";
     const eng::StageFrame& f = scene_.engine().stage;
     centred("creditsTitle", "Credits", 30, f.T + kTitleY);
-    centred("Onetxt", "Tunnel Gunner, by Vorizizo Games", 18, f.T + kSubtitleY);
+    centred("Onetxt", "Tunnel Gunner, by the Tunnel Gunner developers", 18, f.T + kSubtitleY);
     column(kMadeBy, eng::StageFrame::cx - 226, f.T + kColumnsTop);
     column(kControls, eng::StageFrame::cx + 24, f.T + kColumnsTop);
     backButton_ = scene_.button("menuButton.png", "menuButtonOver.png", {40, 41}, [this] { backPressed(); });
