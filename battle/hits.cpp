@@ -16,8 +16,6 @@ namespace {
 using eng::Obj;
 
 constexpr double cx = Level::cx;
-constexpr double kKillBarLeftEdge = cx - 94;
-constexpr double kKillBarLimit = 76;
 
 // The aim marker at which a kill by each bullet shows its effect, by aim
 // pose 1 to 8; null for the poses of the other side.
@@ -68,13 +66,6 @@ int heldAt(List<Obj>& monsters, int count, const eng::DisplayObject* body) {
   return 0;
 }
 
-void growKillBar(Level& lv) {
-  const Obj& bar = lv.hud.killBar;
-  if (!bar || bar->width > kKillBarLimit) return;
-  bar->width += lv.profile.killBarStep;
-  bar->x = kKillBarLeftEdge + bar->width / 2;
-}
-
 // The spark plays on at the marker and the diamond pops up, sags 30, snaps
 // narrow, rises 100 and fades, about 600 ms in all. The diamond's steps are
 // tweens delayed from the kill rather than timers: a timer fires on the
@@ -103,7 +94,6 @@ void kill(Level& lv, const Stream& s, int index) {
   const Obj monster = (lv.*s.monsters)[index];
   lv.hits.*s.lastKilled = index;
   monster->alpha = 0;
-  growKillBar(lv);
   // The Tour's quieter round pays 10 for every kill, whichever bullet made it.
   const int diamonds = lv.rules.streamRewards ? s.diamonds : 10;
   lv.round.addKill(diamonds);

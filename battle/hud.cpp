@@ -16,6 +16,7 @@ using eng::Size;
 constexpr double cx = Level::cx;
 constexpr double kFullEnergy = Round::kFullEnergy;
 constexpr double kEnergyLeftEdge = cx + 34;
+constexpr double kKillBarLeftEdge = cx - 94, kKillBarFull = 76;
 const eng::Color kWhite{255, 255, 255};
 
 Obj image(Level& lv, const char* name, const char* file, Size size, double x, double y) {
@@ -65,6 +66,12 @@ void drawRound(Level& lv) {
   const Round& round = lv.round;
   Hud& h = lv.hud;
   setText(lv, h.diamondCount, std::to_string(round.diamonds()));
+  // The gold fill behind the count is full at the target.
+  if (h.killBar) {
+    const double share = std::clamp(double(round.diamonds()) / round.target(), 0.0, 1.0);
+    h.killBar->width = 1 + (kKillBarFull - 1) * share;
+    h.killBar->x = kKillBarLeftEdge + h.killBar->width / 2;
+  }
   if (h.energyBar) {
     h.energyBar->width = round.energy();
     h.energyBar->x = kEnergyLeftEdge + round.energy() / 2;

@@ -55,8 +55,8 @@ void buildTopLayer(Level& lv) {
   l.top = lv.scene.group();
   l.top->name = "panelLayer";
   const RoundEnd& r = lv.result;
-  for (const eng::Obj& o :
-       {r.winPanel, r.finalTimeText, r.bestTimeText, r.failPanel, r.nextButton, r.reloadButton, r.resultMenuButton}) {
+  for (const eng::Obj& o : {r.winPanel, r.finalTimeText, r.bestTimeText, r.newBestText, r.failPanel, r.nextButton,
+                            r.reloadButton, r.resultMenuButton}) {
     moveInto(lv, l.top, o);
   }
   if (!lv.variant) {

@@ -27,7 +27,6 @@ struct Profile {
   double bombDamage;
   const char* reloadScene;
   const char* leaderboardId;
-  double killBarStep;
   const char* winPanelImage;
   CloudLeg cloudLeg1, cloudLeg2;
   const char* backdrop;

@@ -22,6 +22,7 @@ using eng::Size;
 
 constexpr double cx = Level::cx, cy = Level::cy;
 const eng::Color kDarkGrey{51, 51, 51};
+const eng::Color kGold{255, 204, 51};
 
 Obj place(const Obj& o, const char* name, double x, double y, double alpha) {
   o->name = name;
@@ -132,6 +133,7 @@ void winScreen(Level& lv) {
   });
   lv.after(1200, [&lv, &r] {
     for (const Obj& o : {r.finalTimeText, r.bestTimeText, r.nextButton, r.reloadButton}) fadeIn(lv, o);
+    if (r.newBest) fadeIn(lv, r.newBestText);
   });
   lv.after(2000, [&lv] { popInStory(lv, 7); });
   lv.after(3000, [&lv] { popInStory(lv, 9); });
@@ -171,6 +173,8 @@ void buildResultObjects(Level& lv) {
   r.winPanel = image(lv, "winPanel", lv.profile.winPanelImage, {262, 300}, cx, cy, 0);
   r.finalTimeText = text(lv, "finalTimeText", "0:00", cx + 30, cy + 17);
   r.bestTimeText = text(lv, "bestTimeText", "0:00", cx + 30, cy + 43.5);
+  // Under the times, while BEST still shows the best from before this round.
+  r.newBestText = place(lv.scene.text("NEW BEST!", "Digitalt.ttf", 15, kGold), "newBestText", cx, cy + 65, 0);
   r.failPanel = image(lv, "failPanel", "FailedBackEasy.png", {262, 300}, cx, cy, 0);
   r.nextButton = button(lv, "nextButton", "nextbutton.png", "nextbuttonover.png", cx + 56, resultMenuEvent);
   r.reloadButton = button(lv, "reloadButton", "reload.png", "reloadover.png", cx + 2, resultReloadEvent);
@@ -205,13 +209,14 @@ void endRound(Level& lv, Outcome outcome) {
   }
   // The Tour's clock never runs: its zero time must not become the best
   // time, so a round that submits nothing stores nothing either.
-  if (lv.rules.submitsScore && lv.app.saveStore) lv.app.saveStore->recordWin(seconds, lv.result.bestTime);
+  if (lv.rules.submitsScore && lv.app.saveStore)
+    lv.result.newBest = lv.app.saveStore->recordWin(seconds, lv.result.bestTime);
   winScreen(lv);
 }
 
 void removeResultObjectsAtHide(Level& lv) {
   RoundEnd& r = lv.result;
-  removeAll({&r.letterboxTop, &r.letterboxBottom, &r.winPanel, &r.finalTimeText, &r.bestTimeText});
+  removeAll({&r.letterboxTop, &r.letterboxBottom, &r.winPanel, &r.finalTimeText, &r.bestTimeText, &r.newBestText});
 }
 
 void removeResultObjectsAtDestroy(Level& lv) {

@@ -11,8 +11,9 @@ class Level;
 
 // The result screen's objects, built hidden when the level is fully shown.
 struct RoundEnd {
-  eng::Obj letterboxTop, letterboxBottom, winPanel, finalTimeText, bestTimeText, failPanel, nextButton, reloadButton,
-      resultMenuButton;
+  eng::Obj letterboxTop, letterboxBottom, winPanel, finalTimeText, bestTimeText, newBestText, failPanel, nextButton,
+      reloadButton, resultMenuButton;
+  bool newBest = false;                           // the win beat the best time stored before it
   std::optional<std::string> bestTime, lastTime;  // as read from the save row
   std::string finalTime;
 };

@@ -15,7 +15,6 @@ const battle::Profile& tourProfile() {
     battle::Profile p = battle::kEasy;
     p.scene = "Tour";
     p.leaderboardId = nullptr;
-    p.killBarStep = 0.05;
     return p;
   }();
   return kTour;

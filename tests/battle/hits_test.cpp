@@ -56,7 +56,7 @@ TEST_F(HitsTest, TheRightBulletKillsALeftStreamMonsterForTenAndParksIt100msLater
   EXPECT_EQ(m->alpha, 0);
   EXPECT_EQ(lv().round.diamonds(), 10);
   EXPECT_EQ(lv().hud.diamondCount->text, "10");
-  EXPECT_NEAR(killBar(), 1.09, 1e-9);
+  EXPECT_NEAR(killBar(), 1 + 75 * 10.0 / 5300, 1e-9);
   EXPECT_NEAR(lv().hud.killBar->x - killBar() / 2, cx - 94, 1e-9) << "left edge fixed";
   EXPECT_EQ(lv().hits.killCount, 1);
   EXPECT_EQ(lv().hits.lastKilledLeft, 1);
@@ -117,7 +117,7 @@ TEST_F(HitsTest, TwoFixturesReportingInOneStepScoreTwice) {
   hitRight(r);
   hitRight(r);
   EXPECT_EQ(lv().round.diamonds(), 50);
-  EXPECT_NEAR(killBar(), 1 + 4 * 0.09, 1e-9);
+  EXPECT_NEAR(killBar(), 1 + 75 * 50.0 / 5300, 1e-9);
 }
 
 TEST_F(HitsTest, AKilledMonsterTouchedAgainBeforeItIsParkedScoresAgain) {
@@ -128,30 +128,23 @@ TEST_F(HitsTest, AKilledMonsterTouchedAgainBeforeItIsParkedScoresAgain) {
   EXPECT_EQ(lv().round.diamonds(), 20);
 }
 
-TEST_F(HitsTest, TheKillBarGrowsWhileItIs76OrLessAndEndsLessThanAStepAbove) {
-  const Obj m = addLeft();
-  int kills = 0;
-  while (kills < 2000) {
-    const double before = killBar();
-    hitLeft(m);
-    lv().round.addDiamonds(-10);  // never a win: the round goes on
-    ++kills;
-    if (killBar() == before) break;
+// The gold fill behind the diamond count follows the count: half way at half
+// the target, full at the target, on both levels.
+TEST_F(HitsTest, TheGoldFillIsFullAtTheTarget) {
+  for (const char* scene : {"level1", "level2"}) {
+    SCOPED_TRACE(scene);
+    start(scene);
+    flying(true);
+    setCount(target() / 2 - 10);
+    hitLeft(addLeft());
+    EXPECT_NEAR(killBar(), 1 + 75 * 0.5, 1e-9);
+    setCount(target() - 10);
+    hitLeft(addLeft());
+    EXPECT_TRUE(hasWon(lv()));
+    EXPECT_NEAR(killBar(), 76, 1e-9);
+    EXPECT_NEAR(lv().hud.killBar->x - killBar() / 2, cx - 94, 1e-9);
+    TearDown();
   }
-  EXPECT_GT(killBar(), 76);
-  EXPECT_LT(killBar(), 76 + 0.09);
-  EXPECT_NEAR(lv().hud.killBar->x - killBar() / 2, cx - 94, 1e-9);
-  const double last = killBar();
-  hitLeft(m);
-  EXPECT_EQ(killBar(), last);
-}
-
-TEST_F(HitsTest, OnHardTheKillBarStepIs005) {
-  start("level2");
-  flying(true);
-  const Obj m = addLeft();
-  hitLeft(m);
-  EXPECT_NEAR(killBar(), 1.05, 1e-9);
 }
 
 TEST_F(HitsTest, FiveBelowTheTargetAKillGoesFivePastAndWinsInTheSameCall) {

@@ -331,6 +331,28 @@ TEST_F(RoundEndTest, TheBestTimeShowsAsMinutesAndSeconds) {
   EXPECT_EQ(column("newtime"), "  1.47");
 }
 
+// A win that beats the best time says so on the win panel, while BEST still
+// shows the best from before the round; one that does not, does not.
+TEST_F(RoundEndTest, ANewBestSaysSo) {
+  struct Case {
+    const char* stored;  // minutes, as the save row keeps them
+    bool newBest;
+  };
+  for (const Case c : {Case{"  9.00", true}, Case{"  1.00", false}, Case{"200.00", true}}) {
+    SCOPED_TRACE(c.stored);
+    start("level1");
+    storeBest(c.stored);
+    readBest();
+    win(150);
+    runUntil(now() + 2200);
+    EXPECT_EQ(r().newBestText->alpha, c.newBest ? 1 : 0);
+    EXPECT_EQ(r().bestTimeText->text, std::string(c.stored) == "200.00"   ? "—"
+                                      : std::string(c.stored) == "  9.00" ? "9:00"
+                                                                          : "1:00");
+    TearDown();
+  }
+}
+
 // From half a second after a round's end, win or loss, no monster is on the
 // stage, and none comes back while the result screen stands.
 TEST_F(RoundEndTest, TheEndClearsTheStage) {
