@@ -103,8 +103,8 @@ void freeze(Level& lv) {
   hide(lv.pause.pauseButton);
 }
 
-// The round's clocks and chains stop; a pause menu open at the end closes:
-// nothing is left for its Continue to resume.
+// The round's clocks and chains stop and the stage clears; a pause menu open
+// at the end closes and its hold lifts: nothing is left for Continue to resume.
 void stopRound(Level& lv) {
   lv.cancelRoundTicks();
   cancelShotTimers(lv);
