@@ -1,7 +1,9 @@
 #include "app/round_replays.h"
 
 #include <filesystem>
+#include <future>
 #include <memory>
+#include <vector>
 
 #include "app/app.h"
 #include "app/whole_file.h"
@@ -24,34 +26,65 @@ class RoundFiles {
 public:
   RoundFiles(App& app, std::string recordFile) : app_(app), recordFile_(std::move(recordFile)) {}
 
+  ~RoundFiles() { finish(); }
+
   // The round as it stands: the --record file or the save folder's last
-  // round, and a won round beside its leaderboard entry too.
+  // round, and a won round beside its leaderboard entry too. The files are
+  // written (and synced) off the frame, one keep after the other.
   void keep(const eng::Replay& replay) {
     const std::string text = eng::formatReplay(replay);
     const bool saving = app_.saveStore && app_.saveStore->persistent();
     const std::filesystem::path folder = app_.engine.system.documentsFolder();
+    std::vector<std::filesystem::path> files;
+    bool isRecord = false;
     if (!recordFile_.empty()) {
-      recordWritten_ = write(recordFile_, text) && recordWritten_;
+      files.emplace_back(recordFile_);
+      isRecord = true;
     } else if (saving) {
-      write(folder / "last-round.replay", text);
+      files.push_back(folder / "last-round.replay");
     }
     const char* board = boardOf(replay.level);
-    if (replay.outcome.result != "won" || !saving || !board || !app_.scoreTable) return;
     // Filed under the entry this very win made, never under whichever entry is latest.
-    if (const long long id = app_.scoreTable->lastAdded(board)) write(entryReplayFile(folder, board, id), text);
+    if (replay.outcome.result == "won" && saving && board && app_.scoreTable) {
+      if (const long long id = app_.scoreTable->lastAdded(board))
+        files.emplace_back(entryReplayFile(folder, board, id));
+    }
+    if (files.empty()) return;
+    sayWhatFailed();
+    pending_ = std::async(std::launch::async, [files = std::move(files), text, isRecord] {
+      Written out;
+      for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string why = writeWholeFile(files[i], text);
+        if (why.empty()) continue;
+        out.failures.push_back("replay: cannot write " + files[i].string() + " (" + why + "); the earlier one is kept");
+        if (i == 0 && isRecord) out.recordWritten = false;
+      }
+      return out;
+    });
   }
-  bool recordWritten() const { return recordWritten_; }
+  // Waits for the files still being written; whether every record reached its file.
+  bool finish() {
+    sayWhatFailed();
+    return recordWritten_;
+  }
 
 private:
-  static bool write(const std::filesystem::path& file, const std::string& text) {
-    const std::string why = writeWholeFile(file, text);
-    if (!why.empty()) eng::log("replay: cannot write " + file.string() + " (" + why + "); the earlier one is kept");
-    return why.empty();
+  struct Written {
+    std::vector<std::string> failures;
+    bool recordWritten = true;
+  };
+  // Waits for the last keep's files and says which of them failed.
+  void sayWhatFailed() {
+    if (!pending_.valid()) return;
+    const Written out = pending_.get();
+    for (const std::string& line : out.failures) eng::log(line);
+    recordWritten_ = out.recordWritten && recordWritten_;
   }
 
   App& app_;
   std::string recordFile_;
   bool recordWritten_ = true;
+  std::future<Written> pending_;
 };
 
 }  // namespace
@@ -70,7 +103,7 @@ void recordRounds(App& app, const eng::LaunchOptions& options) {
   };
   app.engine.finishRun = [&app, files] {
     app.recorder.reset();  // the round still on ends with the run
-    return files->recordWritten();
+    return files->finish();
   };
 }
 

@@ -67,11 +67,17 @@ std::optional<std::string> firstText(sqlite3* db, const char* sql) {
 
 }  // namespace
 
-SaveStore::SaveStore(const std::string& documentsFolder) {
+SaveStore::SaveStore(const std::string& documentsFolder, Keeping keeping) {
   std::string why;
   const auto path = fs::path(documentsFolder) / kFileName;
   path_ = path.string();
   std::error_code ec;
+  if (keeping == Keeping::InMemory) {
+    // A folder thrown away after the run: its row, if any, is only read.
+    if (fs::is_regular_file(path, ec)) sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    copyIntoMemory();
+    return;
+  }
   if (!fs::is_directory(documentsFolder, ec)) {
     why = "the documents folder cannot be made";
   } else if (why = unusable(path); why.empty()) {
@@ -92,6 +98,12 @@ SaveStore::SaveStore(const std::string& documentsFolder) {
   }
   if (why.empty()) {
     persistent_ = true;
+    // Commits reach the file without waiting for the disk: the write-ahead
+    // log keeps the file whole when the game is killed, and only a power cut
+    // could lose the last commits. Checkpoints are left to the close.
+    run("PRAGMA journal_mode=WAL;");
+    run("PRAGMA synchronous=NORMAL;");
+    run("PRAGMA wal_autocheckpoint=0;");
     return;
   }
   moveToMemory(path.string(), why);
@@ -125,6 +137,14 @@ std::string SaveStore::startUpFault() {
 }
 
 void SaveStore::moveToMemory(const std::string& path, const std::string& why) {
+  if (!copyIntoMemory()) {
+    eng::log("save store: cannot use " + path + " (" + why + "); playing on without saving");
+    return;
+  }
+  eng::log("save store: cannot use " + path + " (" + why + "); playing on from its row without saving");
+}
+
+bool SaveStore::copyIntoMemory() {
   std::vector<Row> rows;
   sqlite3* memory = openInMemory();
   if (db) {
@@ -137,10 +157,7 @@ void SaveStore::moveToMemory(const std::string& path, const std::string& why) {
   persistent_ = false;
   db = memory;
   run(kCreate);
-  if (rows.empty()) {
-    eng::log("save store: cannot use " + path + " (" + why + "); playing on without saving");
-    return;
-  }
+  if (rows.empty()) return false;
   // The row becomes row 1, so this run's updates reach it.
   std::string names = "id", marks = "1";
   std::vector<std::optional<std::string>> values;
@@ -162,11 +179,14 @@ void SaveStore::moveToMemory(const std::string& path, const std::string& why) {
     sqlite3_step(st);
   }
   sqlite3_finalize(st);
-  eng::log("save store: cannot use " + path + " (" + why + "); playing on from its row without saving");
+  return true;
 }
 
 SaveStore::~SaveStore() {
   flush();
+  // The file is left as a plain one again, with everything in it: whoever
+  // reads it next, on a read-only mount too, needs no log beside it.
+  if (persistent_) run("PRAGMA journal_mode=DELETE;");
   if (db) sqlite3_close(db);
 }
 

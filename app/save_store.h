@@ -46,8 +46,13 @@ public:
   // How long a write waits for another program's lock on the file.
   static constexpr int kBusyTimeoutMs = 2000;
 
+  // Where the save lives: in its file, or (for a folder thrown away after
+  // the run) in memory from the start, the file's row only read, nothing
+  // ever written to the disk and nothing said about it.
+  enum class Keeping { InFile, InMemory };
+
   // Opens (creating if missing) the file in `documentsFolder`.
-  explicit SaveStore(const std::string& documentsFolder);
+  explicit SaveStore(const std::string& documentsFolder, Keeping keeping = Keeping::InFile);
   ~SaveStore();
   SaveStore(const SaveStore&) = delete;
   SaveStore& operator=(const SaveStore&) = delete;
@@ -93,6 +98,9 @@ private:
   // Says why, copies the last row that can be read into an in-memory save and
   // closes the file.
   void moveToMemory(const std::string& path, const std::string& why);
+  // Copies the last row that can be read, and the boards, into an in-memory
+  // save and closes the file; false when there was no row.
+  bool copyIntoMemory();
   // Runs `sql` on the handle as it is; false when it failed.
   bool run(const std::string& sql);
   // Runs `writes` on the handle as it is; false when the file failed one.

@@ -52,7 +52,9 @@ Way firstScene(const std::optional<std::string>& firstRunFlag) {
 void startUp(App& app, const eng::LaunchOptions& options) {
   eng::Engine& engine = app.engine;
   // The desktop has no status bar to hide. The save store opens the file.
-  app.saveStore = std::make_shared<SaveStore>(engine.system.documentsFolder());
+  app.saveStore = std::make_shared<SaveStore>(engine.system.documentsFolder(), engine.system.documentsThrowaway()
+                                                                                   ? SaveStore::Keeping::InMemory
+                                                                                   : SaveStore::Keeping::InFile);
   // The local leaderboards live in the same file, in a table of their own;
   // when the save store keeps its row in memory, so do they.
   auto* local = dynamic_cast<eng::LocalGameServices*>(engine.services.get());

@@ -12,6 +12,7 @@
 
 #include "app/app.h"
 #include "app/boot.h"
+#include "app/round_replays.h"
 #include "app/startup.h"
 #include "battle/level.h"
 #include "battle/monsters.h"
@@ -69,6 +70,11 @@ public:
     engine.reset();
     std::filesystem::remove_all(dir_);
   }
+  // Keeps each round's replay in the save folder as the game does (at the
+  // win too), not only in memory.
+  void keepReplays() { game::recordRounds(*app_, eng::LaunchOptions{}); }
+  const std::filesystem::path& saveFolder() const { return dir_; }
+
   LongRound(const LongRound&) = delete;
   LongRound& operator=(const LongRound&) = delete;
 

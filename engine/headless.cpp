@@ -131,6 +131,8 @@ int runHeadless(const LaunchOptions& o, const Boot& boot, const Replay* replay) 
   Engine engine(eo);
   engine.wallClock.makeVirtual(o.wallclock.value_or(kDefaultWallclock));
   if (!o.dataDir.empty()) engine.system.setDocumentsFolder(o.dataDir);
+  // A replayed round's save is thrown away with the run: nothing of it need reach the disk.
+  engine.system.setDocumentsThrowaway(replay != nullptr);
 
   auto shots = o.screenshots;
   auto dumps = o.dumps;

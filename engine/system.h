@@ -32,12 +32,17 @@ public:
   // created if missing. Whoever writes there finds out whether it is usable.
   std::string documentsFolder();
   void setDocumentsFolder(std::string dir) { documents_ = std::move(dir); }
+  // Whether what is written to the documents folder may live in memory only:
+  // for a folder thrown away at the end of the run (a replay's own).
+  bool documentsThrowaway() const { return throwaway_; }
+  void setDocumentsThrowaway(bool throwaway) { throwaway_ = throwaway; }
 
 private:
   std::vector<Listener> listeners_;
   std::string platform_ = "Linux";
   std::string documents_;
   bool exit_ = false;
+  bool throwaway_ = false;
 };
 
 }  // namespace eng

@@ -316,6 +316,7 @@ int runReplayWindow(const LaunchOptions& options, const Boot& boot) {
     auto session = std::make_unique<WindowSession>(window, sdl, eo);
     Engine& engine = session->engine;
     if (!o.dataDir.empty()) engine.system.setDocumentsFolder(o.dataDir);
+    engine.system.setDocumentsThrowaway(true);  // a watched round's save goes with the run
     enterReplay(engine, replay);
     boot(engine, o);
     if (!knowsReplayLevel(engine, replay)) {

@@ -175,6 +175,13 @@ TEST_F(ReplayFiles, AWonRoundIsKeptAtTheWinSoAKillOnTheVictoryScreenLosesNothing
   const GameRun r = game("--headless --replay " + kept.string(), dir);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("matches the recorded round"), std::string::npos) << r.err;
+  // Checked as the score server checks it: the save folder it names stays empty.
+  const fs::path empty = dir / "check";
+  fs::create_directories(empty);
+  const GameRun check = game("--headless --replay " + kept.string() + " --data-dir " + empty.string(), dir);
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_NE(check.err.find("matches the recorded round"), std::string::npos) << check.err;
+  EXPECT_TRUE(fs::is_empty(empty));
 }
 
 }  // namespace
