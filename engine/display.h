@@ -95,7 +95,9 @@ public:
   std::string pressedImage;
   std::function<void()> onRelease;  // push buttons act when a touch ends on them
   bool pressed = false;
-  bool focused = false;  // the keyboard's focus is on this button: drawn outlined
+  bool focused = false;          // the keyboard's focus is on this button: drawn outlined
+  bool focusFirst = false;       // the focus starts here when this button shows (the safe choice of a panel)
+  bool pauseKeyPresses = false;  // the pause key presses this button while it shows (closes the menu it opened)
 
   ControlRole control = ControlRole::None;
   double slideSpeed = 0;  // a slider: the units a held direction key sweeps it a second
