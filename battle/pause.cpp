@@ -120,6 +120,8 @@ void resultMenuEvent(Level& lv) { leave(lv, Way::Menu); }
 void showQuitPrompt(Level& lv) {
   lv.pause.quitPromptShown = true;
   lv.engine.controls.focus().clear();  // the focus starts anew on the prompt, not on the menu under it
+  // Over a round that has ended there is nothing left to lose.
+  if (lv.pause.quitPanel) lv.pause.quitPanel->image = lv.round.ended() ? "QuitePanelEnded.png" : "QuitePanel.png";
   showQuitPanel(lv, 1);
   setAlpha(lv.pause.pauseButton, 0);
   pauseRound(lv);

@@ -51,8 +51,8 @@ const PanelDef kPanels[] = {  // in the order they are built
   {13, "Tour8.png",           96, 32,    At::FireCorner, 0,   1},
   {14, "Tour9.png",           210, 141,  At::Centre,     -30, 0.1},
   {15, "Tour10.png",          210, 141,  At::Centre,     -8,  0.1},  // below the target board it explains
-  {16, "Tour11.png",          210, 141,  At::Centre,     -30, 0.1},
-  {17, "Tour12.png",          210, 141,  At::Centre,     -30, 0.1},
+  {16, "Tour11.png",          210, 141,  At::Centre,     -8,  0.1},  // the target board shows from 15 on
+  {17, "Tour12.png",          210, 141,  At::Centre,     -8,  0.1},
 };
 // clang-format on
 
