@@ -1,6 +1,7 @@
 #include "tour/guide.h"
 
 #include "app/routes.h"
+#include "app/save_store.h"
 #include "battle/monsters.h"
 #include "battle/panel_pop.h"
 #include "engine/edges.h"
@@ -135,6 +136,14 @@ void Guide::buildPanels(Level& lv) {
   play->y = cy - 10;
   play->alpha = 0;
   tourPanels[18] = play;
+  // Below the tunnel's mouth, clear of both controls and of every panel.
+  skipButton =
+      lv.scene.button("SkipButton.png", "SkipButtonOver.png", eng::Size{70, 26}, [this, &lv] { skipTapped(lv); });
+  skipButton->name = "tourSkipButton";
+  skipButton->x = cx;
+  skipButton->y = lv.B - 18;
+  skipButton->alpha = 0;
+  eng::pin(skipButton, eng::EdgeX::Centre, eng::EdgeY::Bottom);
 }
 
 void Guide::shown(Level& lv) {
@@ -144,6 +153,7 @@ void Guide::shown(Level& lv) {
                        h.clockText, h.energyFrameBack, h.energyBar, h.energyFrame, lv.pause.pauseButton}) {
     setAlpha(o, 0);
   }
+  setAlpha(skipButton, 1);
   partOne(lv);
 }
 
@@ -271,7 +281,10 @@ void Guide::partTwo(Level& lv) {
   lv.after(24000, [&lv, panel] { battle::popOut(lv, panel(16)); });
   lv.after(24500, [&lv, panel] { battle::popIn(lv, panel(17)); });
   lv.after(34000, [&lv, panel] { battle::popOut(lv, panel(17)); });
-  lv.after(34800, [&lv, panel] { battle::popIn(lv, panel(18)); });
+  lv.after(34800, [this, &lv, panel] {
+    setAlpha(skipButton, 0);  // the play button takes its place
+    battle::popIn(lv, panel(18));
+  });
 }
 
 void Guide::playTapped(Level& lv) {
@@ -282,11 +295,23 @@ void Guide::playTapped(Level& lv) {
   follow(lv.scene, Way::Play);
 }
 
+// Skip counts the tour as done, as the first level does once it shows, so
+// the next start opens at the menu.
+void Guide::skipTapped(Level& lv) {
+  if (playPressed) return;
+  playPressed = true;
+  engine_.audio->stop(tourMusicChannel);
+  lv.play("ButtonTap");
+  lv.app.saveStore->exec(SaveStore::kClearTour);
+  follow(lv.scene, Way::Menu);
+}
+
 void Guide::destroyed(Level& lv) {
   engine_.audio->stop(tourMusicChannel);
   for (int slot = 1; slot <= tourPanels.size(); ++slot) {
     if (const Obj* p = tourPanels.find(slot); p && *p) (*p)->removeSelf();
   }
+  if (skipButton) skipButton->removeSelf();
 }
 
 }  // namespace game::tour

@@ -161,6 +161,46 @@ TEST_F(TourTest, ItsDefeatPanelsMenuAndReloadAct) {
   }
 }
 
+// Skip leaves for the menu from the story panels, from over the quit prompt
+// and by the keys, and counts the tour as done as the first level would.
+TEST_F(TourTest, SkipLeadsToTheMenuWithTheTourDone) {
+  for (const char* way : {"tap", "quit prompt", "keys"}) {
+    SCOPED_TRACE(way);
+    start("Tour");
+    runUntil(5000);
+    const eng::Obj skip = guide().skipButton;
+    ASSERT_EQ(skip->alpha, 1);
+    if (std::string(way) == "quit prompt") {
+      game::battle::showQuitPrompt(level());
+      runUntil(5500);
+    }
+    if (std::string(way) == "keys") {
+      for (int i = 0; i < 2; ++i) {
+        engine->controls.key("enter", eng::KeyPhase::Down);
+        engine->controls.key("enter", eng::KeyPhase::Up);
+      }
+    } else {
+      tap(skip->x, skip->y);
+    }
+    runUntil(now() + 1000 + 2000 + 100);
+    EXPECT_EQ(engine->scenes.current(), "menu");
+    EXPECT_EQ(*app->saveStore->select(game::SaveStore::kSelect).at(0).at("tourggt"), "0");
+  }
+}
+
+TEST_F(TourTest, TheSkipButtonMakesWayForThePlayButton) {
+  runUntil(kKnobShown);
+  EXPECT_EQ(guide().skipButton->alpha, 1) << "through the whole guide";
+  dragKnob(-30);
+  const Level& lv = level();
+  touch(eng::TouchPhase::Began, lv.fireButton->x, lv.fireButton->y, 1);
+  const eng::Ms press = now();
+  touch(eng::TouchPhase::Ended, lv.fireButton->x, lv.fireButton->y, 1);
+  runUntil(press + 35000);
+  EXPECT_EQ(guide().skipButton->alpha, 0);
+  EXPECT_GT(panel(18)->alpha, 0);
+}
+
 TEST_F(TourTest, LeavesTheFirstRunFlagAlone) {
   runUntil(5000);
   EXPECT_EQ(*app->saveStore->select(game::SaveStore::kSelect).at(0).at("tourggt"), "1");
