@@ -122,7 +122,8 @@ void Guide::buildPanels(Level& lv) {
     Obj o = lv.scene.image(p.image, eng::Size{p.w, p.h});
     o->name = "tourPanels[" + std::to_string(p.slot) + "]";
     o->x = p.at == At::KnobCorner ? lv.R - 50 : p.at == At::FireCorner ? lv.L + 50 : cx;
-    o->y = p.at == At::KnobCorner ? lv.B - 20 : p.at == At::FireCorner ? lv.B - 25 : cy + p.dy;
+    // The prompts stand just above the control they point at, not on it.
+    o->y = p.at == At::KnobCorner ? lv.B - 62 : p.at == At::FireCorner ? lv.B - 67 : cy + p.dy;
     o->xScale = o->yScale = p.scale;
     o->alpha = 0;
     if (p.at != At::Centre)
@@ -208,11 +209,16 @@ void Guide::gunmanArrives(Level& lv) {
     battle::popIn(lv, panel(9));
   });
   lv.after(12000, [&lv, panel] { battle::popOut(lv, panel(9)); });
-  lv.after(13000, [&lv, panel] { battle::popIn(lv, panel(14)); });
+  lv.after(13000, [this, &lv, panel] {
+    nameTheControls();
+    battle::popIn(lv, panel(14));
+  });
   lv.after(14000, [this, &lv] {
     setAlpha(lv.aimTrack, 0.6);
     setAlpha(lv.aimKnob, 0.6);
     setAlpha(lv.rightAimMarker, 1);
+    // A focus shown on Skip would take the arrows from the knob they now teach.
+    lv.engine.controls.focus().clear();
     pulseAimPrompt(lv);
   });
 }
@@ -222,6 +228,7 @@ void Guide::gunmanArrives(Level& lv) {
 // 24 pixels tall on a 960 x 640 screen.
 void Guide::pulse(Level& lv, Prompt& prompt, bool isFire) {
   prompt.halfBeat[0] = lv.after(0, [this, &lv, &prompt, isFire] {
+    nameTheControls();  // each beat follows the input the player last used
     if (isFire) setAlpha(lv.fireButton, 0.6);
     prompt.beat[0] =
         lv.tween(tourPanels[prompt.slot], {.time = 400, .xScale = kPromptLeast, .yScale = kPromptLeast, .alpha = 1});
@@ -232,6 +239,21 @@ void Guide::pulse(Level& lv, Prompt& prompt, bool isFire) {
                                  pulse(lv, prompt, isFire);
                                }});
   });
+}
+
+// The controls panel and the two prompts in the words of the player's input:
+// the knob and the fire button for a finger or the mouse, the arrows and
+// Space for the keys or a controller.
+void Guide::nameTheControls() {
+  const bool keys = engine_.keysLastUsed;
+  const std::pair<int, const char*> pictures[] = {
+      {14, keys ? "Tour9Keys.png" : "Tour9.png"},
+      {12, keys ? "Tour7Keys.png" : "Tour7.png"},
+      {13, keys ? "Tour8Keys.png" : "Tour8.png"},
+  };
+  for (const auto& [slot, picture] : pictures) {
+    if (const Obj* p = tourPanels.find(slot); p && exists(*p)) (*p)->image = picture;
+  }
 }
 
 void Guide::pulseAimPrompt(Level& lv) { pulse(lv, aimPrompt_, false); }

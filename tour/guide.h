@@ -49,6 +49,7 @@ private:
   void partTwo(battle::Level& level);  // after the first shot: the HUD piece by piece, then the play button
   void playTapped(battle::Level& level);
   void skipTapped(battle::Level& level);
+  void nameTheControls();
   void pulse(battle::Level& level, Prompt& prompt, bool isFire);
   void stop(battle::Level& level, Prompt& prompt);
   void partOne(battle::Level& level);

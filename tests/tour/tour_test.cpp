@@ -201,6 +201,26 @@ TEST_F(TourTest, TheSkipButtonMakesWayForThePlayButton) {
   EXPECT_GT(panel(18)->alpha, 0);
 }
 
+// The controls panel and the prompts speak of the input the player last
+// used, and the prompts stand beside their controls, not on them.
+TEST_F(TourTest, TheControlsAreNamedInThePlayersOwnInput) {
+  engine->feed({.isKey = true, .key = "up", .keyPhase = eng::KeyPhase::Down});
+  engine->feed({.isKey = true, .key = "up", .keyPhase = eng::KeyPhase::Up});
+  runUntil(51000 + 13500);
+  EXPECT_EQ(panel(14)->image, "Tour9Keys.png");
+  runUntil(kKnobShown + 100);
+  EXPECT_EQ(panel(12)->image, "Tour7Keys.png");
+  engine->feed({.touchPhase = eng::TouchPhase::Began, .touchId = 0, .x = 10, .y = 10});
+  engine->feed({.touchPhase = eng::TouchPhase::Ended, .touchId = 0, .x = 10, .y = 10});
+  runUntil(kKnobShown + 1000);
+  EXPECT_EQ(panel(12)->image, "Tour7.png") << "a touch: the touch words again at the next beat";
+
+  const Level& lv = level();
+  for (const auto& [prompt, control] : {std::pair{panel(12), lv.aimKnob}, {panel(13), lv.fireButton}}) {
+    EXPECT_LE(prompt->y + prompt->height / 2, control->y - control->height / 2) << prompt->name << " above its control";
+  }
+}
+
 TEST_F(TourTest, LeavesTheFirstRunFlagAlone) {
   runUntil(5000);
   EXPECT_EQ(*app->saveStore->select(game::SaveStore::kSelect).at(0).at("tourggt"), "1");
