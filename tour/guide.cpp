@@ -25,11 +25,11 @@ struct TourSound {
 };
 // clang-format off
 const TourSound kTourSounds[] = {
-  {"TourBack",         "sounds/Exciting Trailer.mp3", 0.3,  true},
+  {"TourBack",         "sounds/Exciting Trailer.mp3", 0.18, true},
   {"StartingMOnSound", "sounds/monsterfoots.mp3",     0.3,  false},
   {"laugh",            "sounds/laugh.wav",            0.55, false},
   {"monsterspeak",     "sounds/LO5.mp3",              0.6,  false},
-  {"Shooting",         "sounds/gunshot.wav",          0.22, false},
+  {"Shooting",         "sounds/gunshot.wav",          0.33, false},
   {"ButtonTap",        "sounds/buttontap.wav",        1.0,  false},
 };
 
