@@ -36,6 +36,9 @@ void registerScenes(eng::Engine& engine, const std::shared_ptr<App>& app) {
 void boot(eng::Engine& engine, const eng::LaunchOptions& options) {
   auto app = std::make_shared<App>(engine);
   registerScenes(engine, app);
+  // An unknown start scene is refused by the caller; nothing starts up
+  // before that, so no save file is made for a run that never plays.
+  if (!options.startScene.empty() && !engine.scenes.has(options.startScene)) return;
   if (options.replayFile.empty()) recordRounds(*app, options);
   startUp(*app, options);
   if (app->recorder) app->recorder->watch(false);

@@ -18,7 +18,8 @@ constexpr double cx = eng::StageFrame::cx, cy = eng::StageFrame::cy;
 
 }  // namespace
 
-Poster::Poster(eng::Engine& engine, eng::OwnerId owner, bool loadingWords) : engine_(engine), owner_(owner) {
+Poster::Poster(eng::Engine& engine, eng::OwnerId owner, bool loadingWords, const std::string& coming)
+    : engine_(engine), owner_(owner) {
   const eng::StageFrame& f = engine.stage;
   const double cover = std::max((f.R - f.L) / kPosterWidth, (f.B - f.T) / kPosterHeight);
   image = engine.display.newImage(owner, "poster.png", eng::Size{kPosterWidth * cover, kPosterHeight * cover});
@@ -46,6 +47,11 @@ Poster::Poster(eng::Engine& engine, eng::OwnerId owner, bool loadingWords) : eng
   // The dots run after the word, which keeps its place.
   wordsLeft_ = cx - words->width / 2;
   dotsTimer_ = engine.timers.every(owner, kDotsTime, [this] { nextDots(); });
+  if (coming.empty()) return;
+  comingWords = engine.display.newText(owner, coming, "Digitalt.ttf", 20, eng::Color{255, 214, 90, 255});
+  comingWords->name = "loadingLevelText";
+  comingWords->x = cx;
+  comingWords->y = cy + 30;
 }
 
 void Poster::pace() {
@@ -63,7 +69,7 @@ void Poster::nextDots() {
 void Poster::remove() {
   engine_.timers.cancel(paceTimer_);
   engine_.timers.cancel(dotsTimer_);
-  for (eng::Obj* o : {&words, &walker, &image}) {
+  for (eng::Obj* o : {&comingWords, &words, &walker, &image}) {
     if (*o) (*o)->removeSelf();
     *o = nullptr;
   }

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "engine/engine.h"
 
 namespace game {
@@ -7,18 +9,20 @@ namespace game {
 // "poster.png" covering the whole visible screen at its own shape (scaled
 // until it fills the screen and centred, so a wide or tall window crops it
 // instead of stretching it), a small gunman pacing to and fro in front of the
-// tunnel, and, on the loading pages, the words "Loading.." whose dots run.
+// tunnel, and, on the loading pages, the words "Loading.." whose dots run
+// with the level that is coming under them.
 // Everything it starts belongs to `owner` and ends with `remove`.
 class Poster {
 public:
-  Poster(eng::Engine& engine, eng::OwnerId owner, bool loadingWords);
+  // `coming` names the level a loading page leads to ("" for none).
+  Poster(eng::Engine& engine, eng::OwnerId owner, bool loadingWords, const std::string& coming = "");
   ~Poster() { remove(); }
   Poster(const Poster&) = delete;
   Poster& operator=(const Poster&) = delete;
 
   void remove();
 
-  eng::Obj image, walker, words;
+  eng::Obj image, walker, words, comingWords;
 
 private:
   void pace();

@@ -6,9 +6,9 @@ namespace game {
 
 const std::vector<Sfx::Entry>& Sfx::table() {
   static const std::vector<Entry> kBank = {
-      {"Shooting", "sounds/gunshot.wav", 0.22},
-      {"Background", "sounds/clash defaint.mp3", 0.3, true},
-      {"Monsterpanting", "sounds/monsteryellingloop (1).mp3", 0.25},
+      {"Shooting", "sounds/gunshot.wav", 0.33},
+      {"Background", "sounds/clash defaint.mp3", 0.18, true},
+      {"Monsterpanting", "sounds/monsteryellingloop (1).mp3", 0.15},
       {"Monsterfoots", "sounds/monsterfoots.mp3", 0.3},
       {"BombSound", "sounds/bomb.wav", 0.5},
       {"BombSoundTwo", "sounds/sonicboom.wav", 0.5},

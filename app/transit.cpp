@@ -17,7 +17,7 @@ public:
   void create() override {
     purge();
     eng::log(scene_.name() + ": loading");
-    poster_ = std::make_unique<Poster>(scene_.engine(), scene_.id(), true);
+    poster_ = std::make_unique<Poster>(scene_.engine(), scene_.id(), true, comingLevel());
     follow(scene_, Way::Forward);
   }
 
@@ -33,6 +33,12 @@ public:
 
 private:
   void purge() { scene_.engine().scenes.purgeHidden(); }
+  // The level a loading page leads to, as the player picked it on the menu.
+  std::string comingLevel() const {
+    if (scene_.name() == "LoadingPageOne") return "EASY LEVEL";
+    if (scene_.name() == "LoadingPageTwo") return "HARD LEVEL";
+    return "";
+  }
 
   eng::Scene& scene_;
   backKeyHandler keys_;

@@ -119,6 +119,9 @@ void resultMenuEvent(Level& lv) { leave(lv, Way::Menu); }
 
 void showQuitPrompt(Level& lv) {
   lv.pause.quitPromptShown = true;
+  lv.engine.controls.focus().clear();  // the focus starts anew on the prompt, not on the menu under it
+  // Over a round that has ended there is nothing left to lose.
+  if (lv.pause.quitPanel) lv.pause.quitPanel->image = lv.round.ended() ? "QuitePanelEnded.png" : "QuitePanel.png";
   showQuitPanel(lv, 1);
   setAlpha(lv.pause.pauseButton, 0);
   pauseRound(lv);
@@ -165,6 +168,10 @@ void buildPauseObjects(Level& lv) {
   };
   // clang-format on
   for (int i = 1; i <= 3; ++i) p.pauseMenuButtons[i] = makeButton(lv, menu[i - 1], 0);
+  // The keys start on Continue, never on the reload beside it, and the
+  // pause key closes the menu it opened.
+  p.pauseMenuButtons[1]->focusFirst = true;
+  p.pauseMenuButtons[1]->pauseKeyPresses = true;
   p.quitPanel = makePanel(lv, "quitPanel", "QuitePanel.png", {230, 131});
   // clang-format off
   const ButtonDef prompt[] = {
@@ -173,6 +180,7 @@ void buildPauseObjects(Level& lv) {
   };
   // clang-format on
   for (int i = 1; i <= 2; ++i) p.quitPromptButtons[i] = makeButton(lv, prompt[i - 1], 0);
+  p.quitPromptButtons[1]->focusFirst = true;  // Close: a stray Enter keeps the game
 }
 
 void removePauseObjects(Level& lv) {

@@ -64,6 +64,9 @@ void buildDiamondAndBlast(Level& lv);
 void buildScenery(Level& lv) {
   const Profile& p = lv.profile;
   lv.backdrop = image(lv, "backdrop", p.backdrop, {}, cx, cy + 50);
+  // The sky fills a window of any shape, however tall or wide.
+  eng::pin(lv.backdrop, eng::EdgeX::Cover);
+  eng::coverScreen(*lv.backdrop, lv.engine.stage);
   if (lv.starts.introPicture) hide(lv.backdrop);
   lv.clouds = image(lv, "clouds", p.clouds.image, {}, cx + p.clouds.dx, cy + p.clouds.dy);
   lv.buildings = image(lv, "buildings", p.buildings.image, {}, cx + p.buildings.dx, cy + p.buildings.dy);

@@ -53,7 +53,7 @@ const std::array<StoryPanel, 9> kStoryPanels{{
   {"Story5.png", {210, 104}, Anchor::Centre,    0,   -30, 0.1},  // game second 170
   {"Story6.png", {210, 104}, Anchor::LeftEdge,  90,  -50, 0.1},  // a loss
   {"Story7.png", {210, 104}, Anchor::LeftEdge,  90,  -50, 0.1},  // a win
-  {"Story8.png", {210, 141}, Anchor::Centre,    0,   -30, 0.1},  // 44 s in
+  {"Story8.png", {210, 141}, Anchor::Centre,    0,   -8,  0.1},  // 44 s in; tall, so lower: clear of the target board
   {"Story9.png", {210, 141}, Anchor::RightEdge, -90, 60,  0.1},  // a win
 }};
 // clang-format on

@@ -1,5 +1,6 @@
 #include "button_focus.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -48,15 +49,57 @@ void ButtonFocus::focus(DisplayObject* obj) {
   if (obj) obj->focused = true;
 }
 
+DisplayObject* ButtonFocus::firstFocus() {
+  const std::vector<DisplayObject*> shown = candidates();
+  for (DisplayObject* o : shown) {
+    if (o->focusFirst) return o;
+  }
+  DisplayObject* best = nullptr;
+  double bestDistance = std::numeric_limits<double>::infinity();
+  for (DisplayObject* o : shown) {
+    const Point at = centreOf(*o);
+    const double d = std::hypot(at.x - StageFrame::cx, at.y - StageFrame::cy);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = o;
+    }
+  }
+  return best;
+}
+
+void ButtonFocus::step(int direction) {
+  DisplayObject* current = focused();
+  if (!current) {
+    if (DisplayObject* first = firstFocus()) focus(first);
+    return;
+  }
+  std::vector<DisplayObject*> order = candidates();
+  // Rows are told apart by half a button's height, so that buttons of one
+  // row a few units off line keep their left-to-right order.
+  std::stable_sort(order.begin(), order.end(), [](DisplayObject* a, DisplayObject* b) {
+    const Point pa = centreOf(*a), pb = centreOf(*b);
+    if (std::abs(pa.y - pb.y) > 12) return pa.y < pb.y;
+    return pa.x < pb.x;
+  });
+  const auto at = std::find(order.begin(), order.end(), current);
+  if (at == order.end()) return;
+  const long n = long(order.size());
+  const long next = ((at - order.begin()) + direction % n + n) % n;
+  focus(order[size_t(next)]);
+}
+
 void ButtonFocus::move(int dx, int dy) {
   DisplayObject* current = focused();
-  const Point from = current ? centreOf(*current) : Point{StageFrame::cx, StageFrame::cy};
+  if (!current) {
+    if (DisplayObject* first = firstFocus()) focus(first);
+    return;
+  }
+  const Point from = centreOf(*current);
   DisplayObject* best = nullptr;
   double bestReach = std::numeric_limits<double>::infinity();
   for (DisplayObject* o : candidates()) {
     if (o == current) continue;
-    const Point at = centreOf(*o);
-    const double r = current ? reach(from, at, dx, dy) : std::hypot(at.x - from.x, at.y - from.y);
+    const double r = reach(from, centreOf(*o), dx, dy);
     if (r < bestReach) {
       bestReach = r;
       best = o;

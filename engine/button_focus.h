@@ -15,8 +15,15 @@ public:
   ButtonFocus(Display& display, Input& input) : display_(display), input_(input) {}
 
   // Moves the focus one button in the direction (dx, dy); the first move
-  // shows the focus on the button nearest the middle of the stage.
+  // shows the focus on the first focus (below).
   void move(int dx, int dy);
+  // Tab and Shift+Tab: the next or the previous button in reading order
+  // (rows top to bottom, each left to right), wrapping at both ends; the
+  // first step shows the first focus.
+  void step(int direction);
+  // Hides the focus, so that the next key shows the first focus again (a
+  // panel opened over the buttons it had).
+  void clear() { focus(nullptr); }
   // Presses the focused button: a touch begins on it when `down` and ends
   // on it when not. Returns whether a button has the focus.
   bool press(bool down);
@@ -27,6 +34,9 @@ public:
 
 private:
   std::vector<DisplayObject*> candidates();
+  // Where the focus starts: the frontmost shown button marked focusFirst,
+  // else the button nearest the middle of the stage.
+  DisplayObject* firstFocus();
   void focus(DisplayObject* obj);
 
   Display& display_;

@@ -52,8 +52,10 @@ void Controls::key(const std::string& name, KeyPhase phase) {
     pause(down);
   } else if (name == "enter") {
     focus_.press(down);
-  } else if (down && (name == "up" || name == "down" || name == "tab")) {
+  } else if (down && (name == "up" || name == "down")) {
     focus_.move(0, name == "up" ? -1 : 1);
+  } else if (down && (name == "tab" || name == "shift_tab")) {
+    focus_.step(name == "tab" ? 1 : -1);
   }
   input_.key(name, phase);
 }
@@ -117,13 +119,23 @@ void Controls::pause(bool down) {
     return;
   }
   if (pauseDown_ || pauseFocus_) return;
-  if (DisplayObject* button = control(ControlRole::TapButton)) {
+  DisplayObject* button = control(ControlRole::TapButton);
+  // The menu the pause button opened closes with the same key.
+  if (DisplayObject* closer = button ? pauseKeyTarget() : nullptr) button = closer;
+  if (button) {
     pauseAt_ = centreOf(*button);
     pauseDown_ = true;
     input_.touch(TouchPhase::Began, kPauseTouch, pauseAt_.x, pauseAt_.y);
   } else {
     pauseFocus_ = focus_.press(true);
   }
+}
+
+DisplayObject* Controls::pauseKeyTarget() {
+  for (DisplayObject* o : display_.frontToBack()) {
+    if (o->pauseKeyPresses && o->kind == ObjectKind::Button && Display::visible(*o)) return o;
+  }
+  return nullptr;
 }
 
 void Controls::update() {

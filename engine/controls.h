@@ -18,8 +18,9 @@ namespace eng {
 // does for a finger. Where a screen has no slider or hold button, the same
 // keys move a focus over its push buttons and press the focused one.
 //
-// Keyboard: Left/Right and A/D aim, Space or Ctrl fires, P pauses, Escape
-// is the back key, Up/Down/Tab move the focus, Enter presses it.
+// Keyboard: Left/Right and A/D aim, Space or Ctrl fires, P pauses (and
+// closes the pause menu again), Escape is the back key, Up/Down move the
+// focus, Tab and Shift+Tab walk it through every button, Enter presses it.
 // Controller: the left stick or the D-pad aims (and moves the focus), A or
 // the right trigger fires (and presses the focus), Start pauses, B is back.
 class Controls {
@@ -47,6 +48,7 @@ public:
 
 private:
   DisplayObject* control(ControlRole role);
+  DisplayObject* pauseKeyTarget();
   int aimDirection() const;
   bool fireHeld() const { return !fireHolders_.empty(); }
   void hold(std::set<std::string>& holders, const std::string& who, bool down);

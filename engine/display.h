@@ -40,7 +40,9 @@ enum class ControlRole { None, Slider, HoldButton, TapButton };
 // place at the new edges when the window changes shape: its x from the left
 // or the right edge, its y from the top or the bottom, or its size spanning
 // the whole screen. Objects placed from the centre stay where they are.
-enum class EdgeX { Centre, Left, Right, Span };
+// Cover: a far backdrop that grows about its place, at its own shape, until
+// it covers the whole screen (never below its natural size).
+enum class EdgeX { Centre, Left, Right, Span, Cover };
 enum class EdgeY { Centre, Top, Bottom, Span };
 
 // A named run of frames of a sprite sheet. Frames count from 1.
@@ -95,7 +97,9 @@ public:
   std::string pressedImage;
   std::function<void()> onRelease;  // push buttons act when a touch ends on them
   bool pressed = false;
-  bool focused = false;  // the keyboard's focus is on this button: drawn outlined
+  bool focused = false;          // the keyboard's focus is on this button: drawn outlined
+  bool focusFirst = false;       // the focus starts here when this button shows (the safe choice of a panel)
+  bool pauseKeyPresses = false;  // the pause key presses this button while it shows (closes the menu it opened)
 
   ControlRole control = ControlRole::None;
   double slideSpeed = 0;  // a slider: the units a held direction key sweeps it a second

@@ -1,6 +1,15 @@
 #include "edges.h"
 
+#include <algorithm>
+
 namespace eng {
+
+void coverScreen(DisplayObject& obj, const StageFrame& frame) {
+  if (obj.width <= 0 || obj.height <= 0) return;
+  const double acrossX = 2 * std::max(obj.x - frame.L, frame.R - obj.x) / obj.width;
+  const double acrossY = 2 * std::max(obj.y - frame.T, frame.B - obj.y) / obj.height;
+  obj.xScale = obj.yScale = std::max({1.0, acrossX, acrossY});
+}
 
 void followEdges(Display& display, const StageFrame& before, const StageFrame& after) {
   const double dL = after.L - before.L, dR = after.R - before.R;
@@ -16,6 +25,9 @@ void followEdges(Display& display, const StageFrame& before, const StageFrame& a
       case EdgeX::Span:
         o->x += (dL + dR) / 2;
         o->width += dR - dL;
+        break;
+      case EdgeX::Cover:
+        coverScreen(*o, after);
         break;
       case EdgeX::Centre:
         break;

@@ -9,6 +9,9 @@ namespace eng {
 // objects that span the screen to its new size.
 void followEdges(Display& display, const StageFrame& before, const StageFrame& after);
 
+// Scales an object pinned to cover the screen so that it covers `frame`.
+void coverScreen(DisplayObject& obj, const StageFrame& frame);
+
 // Marks an object as placed from the given edges; returns it.
 inline const Obj& pin(const Obj& obj, EdgeX x, EdgeY y = EdgeY::Centre) {
   obj->edgeX = x;

@@ -42,10 +42,13 @@ void Engine::feed(const InputEvent& in) {
   } else if (in.isResize) {
     resize(int(in.x), int(in.y));
   } else if (in.isPad) {
+    keysLastUsed = true;
     controls.pad(in.key, in.padValue);
   } else if (in.isKey) {
+    keysLastUsed = true;
     controls.key(in.key, in.keyPhase);
   } else {
+    keysLastUsed = false;
     input.touch(in.touchPhase, in.touchId, in.x, in.y);
   }
 }

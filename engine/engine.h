@@ -54,6 +54,9 @@ public:
   Tweens tweens{clock};
   Input input{display};
   Controls controls{display, input};
+  // The player's last input came from the keys or a controller, not from a
+  // finger or the mouse: what a screen that names the controls says.
+  bool keysLastUsed = false;
   Physics physics;
   System system;
   Random random;

@@ -144,8 +144,10 @@ bool SdlEvents::windowKey(const SDL_Event& e) {
 
 void SdlEvents::key(const SDL_Event& e) {
   if (windowKey(e) || e.key.repeat) return;
+  // Shift+Tab walks the focus backwards: a key of its own for the game.
+  const bool shiftTab = e.key.keysym.sym == SDLK_TAB && (e.key.keysym.mod & KMOD_SHIFT) != 0;
   engine_.feed({.isKey = true,
-                .key = keyName(e.key.keysym.sym),
+                .key = shiftTab ? std::string("shift_tab") : keyName(e.key.keysym.sym),
                 .keyPhase = e.type == SDL_KEYDOWN ? KeyPhase::Down : KeyPhase::Up});
 }
 

@@ -274,6 +274,12 @@ struct PlaybackKeys {
   }
 };
 
+// The window's title says what it shows and how to steer it.
+std::string replayTitle(const PlaybackKeys& keys) {
+  return "Tunnel Gunner - replay at " + std::to_string(keys.speed) + "x" + (keys.paused ? ", paused" : "") +
+         " - Space: pause, 1/2/4: speed, Escape: close";
+}
+
 }  // namespace
 
 int runReplayWindow(const LaunchOptions& options, const Boot& boot) {
@@ -330,11 +336,16 @@ int runReplayWindow(const LaunchOptions& options, const Boot& boot) {
     PlaybackKeys keys;
     std::size_t next = 0;
     bool told = false;
+    std::string shownTitle;
     const Uint64 freq = SDL_GetPerformanceFrequency(), start = SDL_GetPerformanceCounter();
     for (std::int64_t tick = 1; !keys.leave && !engine.system.exitRequested(); ++tick) {
       dumpIfAsked(engine, o.signalDumpFile);
       SDL_Event e;
       while (SDL_PollEvent(&e)) keys.handle(e);
+      if (const std::string title = replayTitle(keys); title != shownTitle) {
+        SDL_SetWindowTitle(window, title.c_str());
+        shownTitle = title;
+      }
       for (int i = 0; i < keys.speed && !keys.paused && engine.clock.frame() < replay.endFrame; ++i) {
         engine.frame([&] {
           const Ms now = engine.clock.now();

@@ -103,13 +103,19 @@ progress() {
   dump
   echo $(($(field time) - t0))
 }
+# The title says it is a replay, at what speed, and the keys.
+title() { xdotool getwindowname "$wid"; }
+title_says() { grep -q -- "$1" <<<"$(title)" || fail "the replay window's title is '$(title)', not saying '$1'"; }
+title_says "replay at 1x - Space: pause, 1/2/4: speed, Escape: close"
 one=$(progress)
 xdotool key 4
 four=$(progress)
 [ "$four" -gt $((one * 2)) ] || fail "4x ran $four ms in 2 s, 1x $one ms"
+title_says "replay at 4x"
 xdotool key space
 sleep 0.5
 [ "$(progress)" = 0 ] || fail "the paused replay went on"
+title_says "replay at 4x, paused"
 xdotool key Escape
 ends_within 60 || fail "Escape did not leave the replay"
 wait "$pid" || fail "the replay window failed"

@@ -1,6 +1,7 @@
 #include "tour/guide.h"
 
 #include "app/routes.h"
+#include "app/save_store.h"
 #include "battle/monsters.h"
 #include "battle/panel_pop.h"
 #include "engine/edges.h"
@@ -24,11 +25,11 @@ struct TourSound {
 };
 // clang-format off
 const TourSound kTourSounds[] = {
-  {"TourBack",         "sounds/Exciting Trailer.mp3", 0.3,  true},
+  {"TourBack",         "sounds/Exciting Trailer.mp3", 0.18, true},
   {"StartingMOnSound", "sounds/monsterfoots.mp3",     0.3,  false},
   {"laugh",            "sounds/laugh.wav",            0.55, false},
   {"monsterspeak",     "sounds/LO5.mp3",              0.6,  false},
-  {"Shooting",         "sounds/gunshot.wav",          0.22, false},
+  {"Shooting",         "sounds/gunshot.wav",          0.33, false},
   {"ButtonTap",        "sounds/buttontap.wav",        1.0,  false},
 };
 
@@ -51,8 +52,8 @@ const PanelDef kPanels[] = {  // in the order they are built
   {13, "Tour8.png",           96, 32,    At::FireCorner, 0,   1},
   {14, "Tour9.png",           210, 141,  At::Centre,     -30, 0.1},
   {15, "Tour10.png",          210, 141,  At::Centre,     -8,  0.1},  // below the target board it explains
-  {16, "Tour11.png",          210, 141,  At::Centre,     -30, 0.1},
-  {17, "Tour12.png",          210, 141,  At::Centre,     -30, 0.1},
+  {16, "Tour11.png",          210, 141,  At::Centre,     -8,  0.1},  // the target board shows from 15 on
+  {17, "Tour12.png",          210, 141,  At::Centre,     -8,  0.1},
 };
 // clang-format on
 
@@ -121,7 +122,8 @@ void Guide::buildPanels(Level& lv) {
     Obj o = lv.scene.image(p.image, eng::Size{p.w, p.h});
     o->name = "tourPanels[" + std::to_string(p.slot) + "]";
     o->x = p.at == At::KnobCorner ? lv.R - 50 : p.at == At::FireCorner ? lv.L + 50 : cx;
-    o->y = p.at == At::KnobCorner ? lv.B - 20 : p.at == At::FireCorner ? lv.B - 25 : cy + p.dy;
+    // The prompts stand just above the control they point at, not on it.
+    o->y = p.at == At::KnobCorner ? lv.B - 62 : p.at == At::FireCorner ? lv.B - 67 : cy + p.dy;
     o->xScale = o->yScale = p.scale;
     o->alpha = 0;
     if (p.at != At::Centre)
@@ -135,6 +137,14 @@ void Guide::buildPanels(Level& lv) {
   play->y = cy - 10;
   play->alpha = 0;
   tourPanels[18] = play;
+  // Below the tunnel's mouth, clear of both controls and of every panel.
+  skipButton =
+      lv.scene.button("SkipButton.png", "SkipButtonOver.png", eng::Size{70, 26}, [this, &lv] { skipTapped(lv); });
+  skipButton->name = "tourSkipButton";
+  skipButton->x = cx;
+  skipButton->y = lv.B - 18;
+  skipButton->alpha = 0;
+  eng::pin(skipButton, eng::EdgeX::Centre, eng::EdgeY::Bottom);
 }
 
 void Guide::shown(Level& lv) {
@@ -144,6 +154,7 @@ void Guide::shown(Level& lv) {
                        h.clockText, h.energyFrameBack, h.energyBar, h.energyFrame, lv.pause.pauseButton}) {
     setAlpha(o, 0);
   }
+  setAlpha(skipButton, 1);
   partOne(lv);
 }
 
@@ -198,11 +209,16 @@ void Guide::gunmanArrives(Level& lv) {
     battle::popIn(lv, panel(9));
   });
   lv.after(12000, [&lv, panel] { battle::popOut(lv, panel(9)); });
-  lv.after(13000, [&lv, panel] { battle::popIn(lv, panel(14)); });
+  lv.after(13000, [this, &lv, panel] {
+    nameTheControls();
+    battle::popIn(lv, panel(14));
+  });
   lv.after(14000, [this, &lv] {
     setAlpha(lv.aimTrack, 0.6);
     setAlpha(lv.aimKnob, 0.6);
     setAlpha(lv.rightAimMarker, 1);
+    // A focus shown on Skip would take the arrows from the knob they now teach.
+    lv.engine.controls.focus().clear();
     pulseAimPrompt(lv);
   });
 }
@@ -212,6 +228,7 @@ void Guide::gunmanArrives(Level& lv) {
 // 24 pixels tall on a 960 x 640 screen.
 void Guide::pulse(Level& lv, Prompt& prompt, bool isFire) {
   prompt.halfBeat[0] = lv.after(0, [this, &lv, &prompt, isFire] {
+    nameTheControls();  // each beat follows the input the player last used
     if (isFire) setAlpha(lv.fireButton, 0.6);
     prompt.beat[0] =
         lv.tween(tourPanels[prompt.slot], {.time = 400, .xScale = kPromptLeast, .yScale = kPromptLeast, .alpha = 1});
@@ -222,6 +239,21 @@ void Guide::pulse(Level& lv, Prompt& prompt, bool isFire) {
                                  pulse(lv, prompt, isFire);
                                }});
   });
+}
+
+// The controls panel and the two prompts in the words of the player's input:
+// the knob and the fire button for a finger or the mouse, the arrows and
+// Space for the keys or a controller.
+void Guide::nameTheControls() {
+  const bool keys = engine_.keysLastUsed;
+  const std::pair<int, const char*> pictures[] = {
+      {14, keys ? "Tour9Keys.png" : "Tour9.png"},
+      {12, keys ? "Tour7Keys.png" : "Tour7.png"},
+      {13, keys ? "Tour8Keys.png" : "Tour8.png"},
+  };
+  for (const auto& [slot, picture] : pictures) {
+    if (const Obj* p = tourPanels.find(slot); p && exists(*p)) (*p)->image = picture;
+  }
 }
 
 void Guide::pulseAimPrompt(Level& lv) { pulse(lv, aimPrompt_, false); }
@@ -271,7 +303,10 @@ void Guide::partTwo(Level& lv) {
   lv.after(24000, [&lv, panel] { battle::popOut(lv, panel(16)); });
   lv.after(24500, [&lv, panel] { battle::popIn(lv, panel(17)); });
   lv.after(34000, [&lv, panel] { battle::popOut(lv, panel(17)); });
-  lv.after(34800, [&lv, panel] { battle::popIn(lv, panel(18)); });
+  lv.after(34800, [this, &lv, panel] {
+    setAlpha(skipButton, 0);  // the play button takes its place
+    battle::popIn(lv, panel(18));
+  });
 }
 
 void Guide::playTapped(Level& lv) {
@@ -282,11 +317,23 @@ void Guide::playTapped(Level& lv) {
   follow(lv.scene, Way::Play);
 }
 
+// Skip counts the tour as done, as the first level does once it shows, so
+// the next start opens at the menu.
+void Guide::skipTapped(Level& lv) {
+  if (playPressed) return;
+  playPressed = true;
+  engine_.audio->stop(tourMusicChannel);
+  lv.play("ButtonTap");
+  lv.app.saveStore->exec(SaveStore::kClearTour);
+  follow(lv.scene, Way::Menu);
+}
+
 void Guide::destroyed(Level& lv) {
   engine_.audio->stop(tourMusicChannel);
   for (int slot = 1; slot <= tourPanels.size(); ++slot) {
     if (const Obj* p = tourPanels.find(slot); p && *p) (*p)->removeSelf();
   }
+  if (skipButton) skipButton->removeSelf();
 }
 
 }  // namespace game::tour

@@ -27,6 +27,7 @@ public:
   void firePressed(battle::Level& level) override;
 
   battle::List<eng::Obj> tourPanels;
+  eng::Obj skipButton;  // leaves for the menu with the tour counted as done
   eng::Obj walkingGunman;
   eng::Channel tourMusicChannel;
   bool firePromptArmed = true;
@@ -47,6 +48,8 @@ private:
   void pulseFirePrompt(battle::Level& level);
   void partTwo(battle::Level& level);  // after the first shot: the HUD piece by piece, then the play button
   void playTapped(battle::Level& level);
+  void skipTapped(battle::Level& level);
+  void nameTheControls();
   void pulse(battle::Level& level, Prompt& prompt, bool isFire);
   void stop(battle::Level& level, Prompt& prompt);
   void partOne(battle::Level& level);

@@ -1,3 +1,7 @@
+#include <sys/wait.h>
+
+#include <cstdlib>
+
 #include "shell_fixture.h"
 
 namespace shelltest {
@@ -92,6 +96,15 @@ TEST_F(Shell, StartSceneOptionSkipsTheWaitButStillWritesTheFirstRow) {
   EXPECT_EQ(readTable(dbFile()).size(), 1u);
   engine->runUntil(2500);
   EXPECT_EQ(scene(), "level2") << "the start-up's own routing does not run as well";
+}
+
+TEST_F(Shell, AnUnknownStartSceneIsRefusedBeforeASaveFileIsMade) {
+  const std::string command =
+      std::string(TG_BINARY) + " --headless --start-scene nosuch --data-dir " + dir.string() + " >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_FALSE(std::filesystem::exists(dbFile()));
 }
 
 TEST_F(Shell, SignInRunsOnlyOnAndroidAndStoresTheAlias) {

@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -78,6 +80,49 @@ TEST(Mix, ACrowdedMomentOfARoundHasNoClippedSample) {
   fs::remove(file);
   ASSERT_GT(mix.size(), 44100U * 2 * 3) << "at least three seconds were recorded";
   EXPECT_EQ(clipped(mix), 0) << "peak " << peak(mix);
+}
+
+// Root mean square of `count` samples from `from`, in dB below full scale.
+double levelDb(const std::vector<std::int16_t>& mix, std::size_t from, std::size_t count) {
+  double sum = 0;
+  const std::size_t end = std::min(mix.size(), from + count);
+  for (std::size_t i = from; i < end; ++i) sum += double(mix[i]) * mix[i];
+  return 10 * std::log10(sum / double(std::max<std::size_t>(1, end - from)) / (32768.0 * 32768.0) + 1e-12);
+}
+
+std::vector<std::int16_t> record(const std::string& name, const std::function<void(eng::Audio&, game::Sfx&)>& play) {
+  const fs::path file = fs::temp_directory_path() / ("tg-mix-" + name + "-" + std::to_string(getpid()) + ".raw");
+  {
+    RecordedMix mix(file);
+    game::Sfx bank(*mix.audio, TG_ASSET_DIR);
+    play(*mix.audio, bank);
+  }
+  auto out = samples(file);
+  fs::remove(file);
+  return out;
+}
+
+// A shot is heard as a shot, not as a click under the bed of the round: its
+// first 50 ms stand at least 6 dB above the music with the crowd's loop.
+TEST(Mix, TheGunshotStandsAboveTheMusicAndTheCrowd) {
+  const auto bed = record("bed", [](eng::Audio& a, game::Sfx& bank) {
+    a.play(bank["Background"], true);
+    a.play(bank["Monsterpanting"], true);
+    wait(2500);
+  });
+  const auto shot = record("shot", [](eng::Audio& a, game::Sfx& bank) {
+    wait(200);
+    a.play(bank["Shooting"], false);
+    wait(600);
+  });
+  constexpr std::size_t kRate = 44100 * 2;  // stereo samples a second
+  ASSERT_GT(bed.size(), kRate * 2);
+  std::size_t onset = 0;
+  while (onset < shot.size() && std::abs(int(shot[onset])) < 300) ++onset;
+  ASSERT_LT(onset, shot.size()) << "the shot was heard";
+  const double shotDb = levelDb(shot, onset, kRate / 20);
+  const double bedDb = levelDb(bed, kRate / 2, kRate * 3 / 2);
+  EXPECT_GE(shotDb - bedDb, 6) << "shot " << shotDb << " dB, music and crowd " << bedDb << " dB";
 }
 
 // The music streams from its file: it sounds until its scene's sounds end,

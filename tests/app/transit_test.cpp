@@ -6,6 +6,7 @@ namespace {
 struct TransitCase {
   const char* scene;
   const char* target;
+  const char* coming;  // the level the page names, "" for none
 };
 
 class Transit : public Shell, public ::testing::WithParamInterface<TransitCase> {};
@@ -18,6 +19,11 @@ TEST_P(Transit, ForwardsAfterTwoSecondsAndSwallowsEveryKey) {
   engine->scenes.go(GetParam().scene);
   const eng::Ms entered = engine->clock.now();
   const eng::OwnerId transit = engine->scenes.scene(GetParam().scene)->id();
+  const eng::DisplayObject* coming = nullptr;
+  engine->display.forEachOwned(transit, [&](eng::DisplayObject& o) {
+    if (o.name == "loadingLevelText") coming = &o;
+  });
+  EXPECT_EQ(coming ? coming->text : "", GetParam().coming);
 
   EXPECT_TRUE(engine->input.key("back", eng::KeyPhase::Down));
   EXPECT_TRUE(engine->input.key("back", eng::KeyPhase::Up));
@@ -41,8 +47,9 @@ TEST_P(Transit, ForwardsAfterTwoSecondsAndSwallowsEveryKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, Transit,
-                         ::testing::Values(TransitCase{"LoadingPageOne", "level1"},
-                                           TransitCase{"LoadingPageTwo", "level2"}, TransitCase{"MenuPerge", "menu"}));
+                         ::testing::Values(TransitCase{"LoadingPageOne", "level1", "EASY LEVEL"},
+                                           TransitCase{"LoadingPageTwo", "level2", "HARD LEVEL"},
+                                           TransitCase{"MenuPerge", "menu", ""}));
 
 eng::DisplayObject* named(eng::Engine& engine, const std::string& name) {
   eng::DisplayObject* found = nullptr;

@@ -64,9 +64,10 @@ TEST_F(RoundEndTest, TheResultObjectsStartHiddenOrOffScreen) {
   }
   EXPECT_EQ(r().winPanel->image, "WinBackEasy.png");
   EXPECT_EQ(r().failPanel->image, "FailedBackEasy.png");
-  EXPECT_EQ(r().nextButton->x, cx + 56);
-  EXPECT_EQ(r().reloadButton->x, cx + 2);
-  EXPECT_EQ(r().resultMenuButton->x, cx - 54);
+  // Along the panel's bottom, wherever the screen's shape puts the panel.
+  EXPECT_EQ(r().nextButton->x - r().winPanel->x, 56);
+  EXPECT_EQ(r().reloadButton->x - r().winPanel->x, 2);
+  EXPECT_EQ(r().resultMenuButton->x - r().winPanel->x, -54);
   EXPECT_EQ(r().nextButton->y, cy + 130);
   EXPECT_EQ(r().finalTimeText->color.r, 51);
   EXPECT_EQ(r().bestTimeText->text, "—") << "the fresh save row's best, 200 minutes, is no best yet";

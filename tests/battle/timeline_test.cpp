@@ -360,11 +360,12 @@ TEST_F(TimelineTest, TheStoryPanelsAreBuiltHiddenInFrontOfEverything) {
       {"Story3.png", 210, 104, cx, cy - 30, 0.1},
       {"Story4.png", 210, 104, cx, cy - 30, 0.1},
       {"Story5.png", 210, 104, cx, cy - 30, 0.1},
-      // Beside the result panel, whole on the screen: at 0.8 on this screen.
-      {"Story6.png", 210, 104, lv().L + 87, cy - 52, 0.1},
-      {"Story7.png", 210, 104, lv().L + 87, cy - 52, 0.1},
-      {"Story8.png", 210, 141, cx, cy - 30, 0.1},
-      {"Story9.png", 210, 141, lv().R - 87, cy - 52, 0.1},
+      // Too narrow for a strip on each side of the result panel: one column
+      // at 0.8 left of it, 7 above 9, the two centred as a row.
+      {"Story6.png", 210, 104, cx - 134, cy - 52, 0.1},
+      {"Story7.png", 210, 104, cx - 134, cy - 59.4, 0.1},
+      {"Story8.png", 210, 141, cx, cy - 8, 0.1},
+      {"Story9.png", 210, 141, cx - 134, cy + 44.6, 0.1},
   };
   for (int n = 1; n <= 9; ++n) {
     const auto& e = expected[n - 1];
@@ -373,8 +374,8 @@ TEST_F(TimelineTest, TheStoryPanelsAreBuiltHiddenInFrontOfEverything) {
     EXPECT_EQ(p->image, e.art);
     EXPECT_EQ(p->width, e.w) << n;
     EXPECT_EQ(p->height, e.h) << n;
-    EXPECT_EQ(p->x, e.x) << n;
-    EXPECT_EQ(p->y, e.y) << n;
+    EXPECT_NEAR(p->x, e.x, 1e-9) << n;
+    EXPECT_NEAR(p->y, e.y, 1e-9) << n;
     EXPECT_EQ(p->xScale, e.scale) << n;
     EXPECT_EQ(p->yScale, e.scale) << n;
     EXPECT_EQ(p->alpha, 0) << n;

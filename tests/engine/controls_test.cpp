@@ -188,6 +188,84 @@ TEST_F(Controls, ThePauseKeyTapsThePauseButton) {
   EXPECT_EQ(log, (Strings{"0 pause acts", "0 pause acts"}));
 }
 
+// The pause menu's row: the first arrow, Enter or D-pad shows the focus on
+// the button marked as the first focus, whichever is nearest the middle.
+TEST_F(Controls, TheFirstKeyShowsTheMarkedFirstFocus) {
+  knob->removeSelf();
+  fire->removeSelf();
+  for (const char* first : {"down", "enter", "left", "dpdown"}) {
+    SCOPED_TRACE(first);
+    auto resume = button("resume", 175, 173);
+    auto reload = button("reload", 240, 173);
+    resume->focusFirst = true;
+    if (std::string(first) == "dpdown") {
+      engine.controls.pad(first, 1);
+      engine.controls.pad(first, 0);
+    } else {
+      key(first, KeyPhase::Down);
+      key(first, KeyPhase::Up);
+    }
+    EXPECT_TRUE(resume->focused);
+    EXPECT_FALSE(reload->focused);
+    resume->removeSelf();
+    reload->removeSelf();
+  }
+  EXPECT_TRUE(log.empty()) << "the first key presses nothing";
+}
+
+TEST_F(Controls, TabAndShiftTabWalkEveryButtonInReadingOrderAndWrap) {
+  knob->removeSelf();
+  fire->removeSelf();
+  auto credits = button("credits", 450, 25);
+  auto easy = button("easy", 240, 200);
+  auto hard = button("hard", 240, 270);
+  auto sound = button("sound", 30, 300);
+  auto boardButton = button("board", 445, 302);  // a row a few units off line
+  const std::vector<std::pair<std::string, eng::Obj>> buttons = {
+      {"credits", credits}, {"easy", easy}, {"hard", hard}, {"sound", sound}, {"board", boardButton}};
+  auto focusedName = [&] {
+    for (const auto& [name, b] : buttons) {
+      if (b->focused) return name;
+    }
+    return std::string("none");
+  };
+  Strings forward, back;
+  for (int i = 0; i < 6; ++i) {
+    key("tab", KeyPhase::Down);
+    key("tab", KeyPhase::Up);
+    forward.push_back(focusedName());
+  }
+  for (int i = 0; i < 6; ++i) {
+    key("shift_tab", KeyPhase::Down);
+    key("shift_tab", KeyPhase::Up);
+    back.push_back(focusedName());
+  }
+  EXPECT_EQ(forward, (Strings{"easy", "hard", "sound", "board", "credits", "easy"}));
+  EXPECT_EQ(back, (Strings{"credits", "board", "sound", "hard", "easy", "credits"}));
+}
+
+// P opens the menu through the pause button and, while the menu shows,
+// presses its Continue; where the pause button is hidden (a quit prompt
+// over the menu) the key does not reach the menu under it.
+TEST_F(Controls, ThePauseKeyClosesTheMenuItOpened) {
+  auto pause = button("pause", 460, 10);
+  pause->control = eng::ControlRole::TapButton;
+  auto resume = button("resume", 175, 173);
+  resume->pauseKeyPresses = true;
+  resume->alpha = 0;
+  key("p", KeyPhase::Down);
+  key("p", KeyPhase::Up);
+  resume->alpha = 1;  // the menu opens
+  key("p", KeyPhase::Down);
+  key("p", KeyPhase::Up);
+  engine.controls.pad("start", 1);
+  engine.controls.pad("start", 0);
+  pause->alpha = 0;
+  key("p", KeyPhase::Down);
+  key("p", KeyPhase::Up);
+  EXPECT_EQ(log, (Strings{"0 pause acts", "0 resume acts", "0 resume acts"}));
+}
+
 TEST(InputScript, NamesKeysAndControllerControls) {
   std::vector<eng::InputEvent> script;
   std::string error;

@@ -46,5 +46,26 @@ INSTANTIATE_TEST_SUITE_P(Screens, FullScreenObject,
                            return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
 
+// The level's sky: placed off the middle, it grows at its own shape until it
+// covers a window of any shape from 1:3 to 5:1, and never shrinks below its
+// natural size.
+TEST_F(EngineTest, ACoveringBackdropCoversEveryShapeAtItsOwnShape) {
+  auto sky = engine.display.newRect(0, {960, 640}, {});
+  sky->x = 240;
+  sky->y = 210;
+  eng::pin(sky, eng::EdgeX::Cover);
+  for (const auto& [w, h] : {std::pair{400, 1200}, {400, 800}, {960, 640}, {3000, 700}, {3200, 640}, {960, 640}}) {
+    engine.resize(w, h);
+    const eng::StageFrame& s = engine.stage;
+    EXPECT_EQ(sky->xScale, sky->yScale) << w << "x" << h;
+    EXPECT_GE(sky->xScale, 1);
+    EXPECT_LE(sky->x - sky->width * sky->xScale / 2, s.L + 1e-9) << w << "x" << h;
+    EXPECT_GE(sky->x + sky->width * sky->xScale / 2, s.R - 1e-9) << w << "x" << h;
+    EXPECT_LE(sky->y - sky->height * sky->yScale / 2, s.T + 1e-9) << w << "x" << h;
+    EXPECT_GE(sky->y + sky->height * sky->yScale / 2, s.B - 1e-9) << w << "x" << h;
+  }
+  EXPECT_EQ(sky->xScale, 1) << "back at the first shape, its natural size";
+}
+
 }  // namespace
 }  // namespace enginetest

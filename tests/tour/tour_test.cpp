@@ -161,6 +161,66 @@ TEST_F(TourTest, ItsDefeatPanelsMenuAndReloadAct) {
   }
 }
 
+// Skip leaves for the menu from the story panels, from over the quit prompt
+// and by the keys, and counts the tour as done as the first level would.
+TEST_F(TourTest, SkipLeadsToTheMenuWithTheTourDone) {
+  for (const char* way : {"tap", "quit prompt", "keys"}) {
+    SCOPED_TRACE(way);
+    start("Tour");
+    runUntil(5000);
+    const eng::Obj skip = guide().skipButton;
+    ASSERT_EQ(skip->alpha, 1);
+    if (std::string(way) == "quit prompt") {
+      game::battle::showQuitPrompt(level());
+      runUntil(5500);
+    }
+    if (std::string(way) == "keys") {
+      for (int i = 0; i < 2; ++i) {
+        engine->controls.key("enter", eng::KeyPhase::Down);
+        engine->controls.key("enter", eng::KeyPhase::Up);
+      }
+    } else {
+      tap(skip->x, skip->y);
+    }
+    runUntil(now() + 1000 + 2000 + 100);
+    EXPECT_EQ(engine->scenes.current(), "menu");
+    EXPECT_EQ(*app->saveStore->select(game::SaveStore::kSelect).at(0).at("tourggt"), "0");
+  }
+}
+
+TEST_F(TourTest, TheSkipButtonMakesWayForThePlayButton) {
+  runUntil(kKnobShown);
+  EXPECT_EQ(guide().skipButton->alpha, 1) << "through the whole guide";
+  dragKnob(-30);
+  const Level& lv = level();
+  touch(eng::TouchPhase::Began, lv.fireButton->x, lv.fireButton->y, 1);
+  const eng::Ms press = now();
+  touch(eng::TouchPhase::Ended, lv.fireButton->x, lv.fireButton->y, 1);
+  runUntil(press + 35000);
+  EXPECT_EQ(guide().skipButton->alpha, 0);
+  EXPECT_GT(panel(18)->alpha, 0);
+}
+
+// The controls panel and the prompts speak of the input the player last
+// used, and the prompts stand beside their controls, not on them.
+TEST_F(TourTest, TheControlsAreNamedInThePlayersOwnInput) {
+  engine->feed({.isKey = true, .key = "up", .keyPhase = eng::KeyPhase::Down});
+  engine->feed({.isKey = true, .key = "up", .keyPhase = eng::KeyPhase::Up});
+  runUntil(51000 + 13500);
+  EXPECT_EQ(panel(14)->image, "Tour9Keys.png");
+  runUntil(kKnobShown + 100);
+  EXPECT_EQ(panel(12)->image, "Tour7Keys.png");
+  engine->feed({.touchPhase = eng::TouchPhase::Began, .touchId = 0, .x = 10, .y = 10});
+  engine->feed({.touchPhase = eng::TouchPhase::Ended, .touchId = 0, .x = 10, .y = 10});
+  runUntil(kKnobShown + 1000);
+  EXPECT_EQ(panel(12)->image, "Tour7.png") << "a touch: the touch words again at the next beat";
+
+  const Level& lv = level();
+  for (const auto& [prompt, control] : {std::pair{panel(12), lv.aimKnob}, {panel(13), lv.fireButton}}) {
+    EXPECT_LE(prompt->y + prompt->height / 2, control->y - control->height / 2) << prompt->name << " above its control";
+  }
+}
+
 TEST_F(TourTest, LeavesTheFirstRunFlagAlone) {
   runUntil(5000);
   EXPECT_EQ(*app->saveStore->select(game::SaveStore::kSelect).at(0).at("tourggt"), "1");

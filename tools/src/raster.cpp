@@ -212,7 +212,9 @@ double num(const std::vector<std::string>& a, size_t i) {
   return std::stod(a[i]);
 }
 
-void panelFrame(cairo_t* cr, double w, double h, const std::string& style) {
+// A solid panel hides all under it (panels over a frozen round); the others
+// let a breath of the scene show through.
+void panelFrame(cairo_t* cr, double w, double h, const std::string& style, bool solid) {
   double inset = 2, r = std::min(12.0, h * 0.3);
   auto rounded = [&](double x, double y, double ww, double hh, double rr) {
     cairo_new_sub_path(cr);
@@ -226,8 +228,8 @@ void panelFrame(cairo_t* cr, double w, double h, const std::string& style) {
   if (style == "ember") top = hex(0x4a1e22), bottom = hex(0x1a0a10);
   if (style == "stone") top = hex(0x5a4a40), bottom = hex(0x2a221e);
   cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
-  cairo_pattern_add_color_stop_rgba(g, 0, top.r, top.g, top.b, 0.93);
-  cairo_pattern_add_color_stop_rgba(g, 1, bottom.r, bottom.g, bottom.b, 0.95);
+  cairo_pattern_add_color_stop_rgba(g, 0, top.r, top.g, top.b, solid ? 1.0 : 0.93);
+  cairo_pattern_add_color_stop_rgba(g, 1, bottom.r, bottom.g, bottom.b, solid ? 1.0 : 0.95);
   rounded(inset, inset, w - 2 * inset, h - 2 * inset, r);
   cairo_set_source(cr, g);
   cairo_fill_preserve(cr);
@@ -281,7 +283,7 @@ int cmdCompose(int argc, char** argv) {
     if (a.empty()) continue;
     const std::string& op = a[0];
     if (op == "panel") {
-      panelFrame(cr, W, H, a.size() > 1 ? a[1] : "night");
+      panelFrame(cr, W, H, a.size() > 1 ? a[1] : "night", a.size() > 2 && a[2] == "solid");
     } else if (op == "plate") {
       plate(cr, num(a, 1), num(a, 2), num(a, 3), num(a, 4), colourOf(a.at(5)), a.size() > 6 ? num(a, 6) : 1.0);
     } else if (op == "svg") {
