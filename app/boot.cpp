@@ -1,6 +1,7 @@
 #include "app/boot.h"
 
 #include "app/round_replays.h"
+#include "app/world_board.h"
 #include "app/startup.h"
 #include "app/transit.h"
 #include "battle/level.h"
@@ -36,7 +37,10 @@ void registerScenes(eng::Engine& engine, const std::shared_ptr<App>& app) {
 void boot(eng::Engine& engine, const eng::LaunchOptions& options) {
   auto app = std::make_shared<App>(engine);
   registerScenes(engine, app);
-  if (options.replayFile.empty()) recordRounds(*app, options);
+  if (options.replayFile.empty()) {
+    recordRounds(*app, options);
+    connectWorldBoard(*app, options);
+  }
   startUp(*app, options);
   if (app->recorder) app->recorder->watch(false);
 }

@@ -1,0 +1,86 @@
+#include "app/board_link.h"
+
+#include <algorithm>
+#include <thread>
+
+#ifndef __EMSCRIPTEN__
+#include <httplib.h>
+#endif
+
+namespace game {
+
+namespace {
+
+constexpr int kConnectSeconds = 3;
+// A round's verification may take the server up to 40 s.
+constexpr int kAnswerSeconds = 60;
+
+BoardAnswer request(const std::string& url, const std::string& path, const std::string& body, int timeoutMs) {
+  BoardAnswer answer;
+#ifndef __EMSCRIPTEN__
+  httplib::Client client(url);
+  client.set_connection_timeout(std::min(kConnectSeconds * 1000, timeoutMs) / 1000,
+                                std::min(kConnectSeconds * 1000, timeoutMs) % 1000 * 1000);
+  client.set_read_timeout(timeoutMs / 1000, timeoutMs % 1000 * 1000);
+  client.set_write_timeout(timeoutMs / 1000, timeoutMs % 1000 * 1000);
+  httplib::Result result = body.empty() ? client.Get(path) : client.Post(path, body, "application/json");
+  if (result) answer = {result->status, result->body};
+#else
+  (void)url, (void)path, (void)body, (void)timeoutMs;
+#endif
+  return answer;
+}
+
+}  // namespace
+
+BoardLink::BoardLink(std::string url) : line_(std::make_shared<Line>()) {
+  line_->url = std::move(url);
+  std::thread([line = line_] { work(line); }).detach();
+}
+
+BoardLink::~BoardLink() {
+  {
+    std::lock_guard lock(line_->mutex);
+    line_->stopping = true;
+  }
+  line_->wake.notify_all();
+}
+
+void BoardLink::send(const std::string& path, const std::string& jsonBody, Done done) {
+  {
+    std::lock_guard lock(line_->mutex);
+    line_->queue.push_back({path, jsonBody, std::move(done), {}});
+  }
+  line_->wake.notify_all();
+}
+
+BoardAnswer BoardLink::sendNow(const std::string& path, const std::string& jsonBody, int timeoutMs) {
+  return request(line_->url, path, jsonBody, timeoutMs);
+}
+
+void BoardLink::deliver() {
+  std::deque<Job> ready;
+  {
+    std::lock_guard lock(line_->mutex);
+    ready.swap(line_->answered);
+  }
+  for (Job& job : ready) {
+    if (job.done) job.done(job.answer);
+  }
+}
+
+void BoardLink::work(const std::shared_ptr<Line>& line) {
+  std::unique_lock lock(line->mutex);
+  for (;;) {
+    line->wake.wait(lock, [&line] { return line->stopping || !line->queue.empty(); });
+    if (line->stopping) return;
+    Job job = std::move(line->queue.front());
+    line->queue.pop_front();
+    lock.unlock();
+    job.answer = request(line->url, job.path, job.body, kAnswerSeconds * 1000);
+    lock.lock();
+    line->answered.push_back(std::move(job));
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,27 @@
+#pragma once
+#include <filesystem>
+#include <string>
+
+namespace game {
+
+// The world board's settings, in the file "settings" of the save folder
+// (beside the save file, never in it): a `board URL` line and the player's
+// `name NAME`. No board line: the game stays offline.
+struct BoardSettings {
+  std::string boardUrl;
+  std::string name;
+};
+BoardSettings readBoardSettings(const std::filesystem::path& folder);
+// Keeps the settings whole (the file is written anew); "" when it could, else why not.
+std::string writeBoardSettings(const std::filesystem::path& folder, const BoardSettings& settings);
+
+// The player's key: 128 random bits as 32 hex digits, made on first use and
+// kept in "player.key" of the save folder, readable by the player only. It
+// is a secret: never printed, never in a replay. Empty when it can be
+// neither read nor made.
+std::string playerKey(const std::filesystem::path& folder);
+
+// The name a player starts with: "Gunner-" and four random digits.
+std::string defaultPlayerName();
+
+}  // namespace game

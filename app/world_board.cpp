@@ -1,0 +1,253 @@
+#include "app/world_board.h"
+
+#include <algorithm>
+#include <ctime>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <system_error>
+
+#include "app/app.h"
+#include "app/board_settings.h"
+#include "app/whole_file.h"
+#include "battle/profile.h"
+#include "engine/log.h"
+
+namespace game {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+constexpr eng::OwnerId kApplication = 0;
+// The round's spawners start 4 s after the level shows; a ticket must be in
+// a frame before that to seed them.
+constexpr eng::Ms kFirstSpawn = 4000 - 100;
+constexpr int kTicketWaitMs = 2000;
+constexpr int kRoundWaitMs = 60000;
+// The win panel has faded in 2.1 s after the win.
+constexpr eng::Ms kPanelShown = 2200;
+constexpr eng::Ms kFirstRetry = 5000, kLongestRetry = 300000;
+constexpr std::size_t kLongestPending = 512 * 1024;
+
+const char* boardOf(const std::string& level) {
+  if (level == "level1") return "easy";
+  if (level == "level2") return "hard";
+  return nullptr;
+}
+
+// The reason of a refusal, or the status when the body says none.
+std::string reasonOf(const BoardAnswer& answer) {
+  const json body = json::parse(answer.body, nullptr, false);
+  if (body.is_object() && body.contains("reason") && body["reason"].is_string()) return body["reason"];
+  return "status " + std::to_string(answer.status);
+}
+
+long long realNow() { return static_cast<long long>(std::time(nullptr)); }
+
+}  // namespace
+
+WorldBoard::WorldBoard(App& app, std::string url, bool waitHere)
+    : app_(app),
+      waitHere_(waitHere),
+      folder_(app.engine.system.documentsFolder()),
+      key_(playerKey(folder_)),
+      link_(std::move(url)) {
+  BoardSettings settings = readBoardSettings(folder_);
+  name_ = settings.name;
+  if (name_.empty()) {
+    name_ = defaultPlayerName();
+    settings.name = name_;
+    writeBoardSettings(folder_, settings);
+  }
+  if (key_.empty()) eng::log("world board: no player key can be kept in " + folder_.string() + "; nothing is sent");
+  resendPending();
+}
+
+void WorldBoard::request(const std::string& path, const std::string& body, BoardLink::Done done, int waitMs) {
+  if (waitHere_) {
+    done(link_.sendNow(path, body, waitMs));
+  } else {
+    link_.send(path, body, std::move(done));
+  }
+}
+
+void WorldBoard::watch() {
+  link_.deliver();
+  eng::Engine& engine = app_.engine;
+  const std::string& current = engine.scenes.current();
+  if (!boardOf(current) || key_.empty()) return;
+  const eng::Scene* scene = engine.scenes.scene(current);
+  if (!scene || scene->id() == roundScene_) return;
+  roundScene_ = scene->id();
+  roundBegan_ = engine.clock.now(roundScene_);
+  ticket_.reset();
+  askTicket(roundScene_);
+}
+
+void WorldBoard::askTicket(long long roundScene) {
+  const std::string body = json{{"player", key_}}.dump();
+  request("/api/v1/tickets", body, [this, roundScene](const BoardAnswer& a) { takeTicket(a, roundScene); },
+          kTicketWaitMs);
+}
+
+void WorldBoard::takeTicket(const BoardAnswer& answer, long long roundScene) {
+  if (answer.status != 200) {
+    eng::log("world board: no ticket (" + (answer.reached() ? reasonOf(answer) : "no answer") +
+             "); this round stays on the local board");
+    return;
+  }
+  const json body = json::parse(answer.body, nullptr, false);
+  if (!body.is_object() || !body.contains("ticket") || !body["ticket"].is_string() ||
+      !body.contains("wallclock") || !body["wallclock"].is_number_integer() || !body.contains("expires") ||
+      !body["expires"].is_number_integer()) {
+    eng::log("world board: a ticket that does not read; this round stays on the local board");
+    return;
+  }
+  eng::Engine& engine = app_.engine;
+  const eng::Scene* scene = engine.scenes.scene(engine.scenes.current());
+  if (!scene || scene->id() != roundScene || engine.clock.now(roundScene) - roundBegan_ >= kFirstSpawn) {
+    eng::log("world board: the ticket came after the round began; this round stays on the local board");
+    return;
+  }
+  const long long wallclock = body["wallclock"];
+  if (wallclock < 0 || wallclock > eng::kLatestWallclock || !app_.recorder) return;
+  app_.recorder->rebaseWallclock(wallclock);
+  ticket_ = Ticket{body["ticket"], wallclock, body["expires"], roundScene};
+}
+
+void WorldBoard::roundWon(const eng::Replay& won) {
+  eng::Engine& engine = app_.engine;
+  const eng::Scene* scene = engine.scenes.scene(engine.scenes.current());
+  if (!ticket_ || !scene || scene->id() != ticket_->roundScene || won.wallclockBase != ticket_->wallclock) return;
+  auto round = std::make_shared<Sending>();
+  round->ticket = ticket_->id;
+  round->expires = ticket_->expires;
+  round->level = won.level;
+  round->replay = eng::formatReplay(won);
+  round->roundScene = ticket_->roundScene;
+  ticket_.reset();  // one ticket, one round
+  // Kept before it is sent: a game closed on the win panel sends it at the next start.
+  std::error_code ec;
+  fs::create_directories(folder_ / "pending", ec);
+  round->file = folder_ / "pending" / (round->ticket.substr(0, 32) + ".json");
+  const json kept{{"ticket", round->ticket}, {"expires", round->expires}, {"level", round->level},
+                  {"replay", round->replay}};
+  if (const std::string why = writeWholeFile(round->file, kept.dump()); !why.empty()) {
+    eng::log("world board: cannot keep the round in pending/ (" + why + ")");
+  }
+  engine.timers.after(kApplication, kPanelShown, [this, round] { send(round); });
+}
+
+void WorldBoard::send(std::shared_ptr<Sending> round) {
+  if (realNow() >= round->expires) {
+    eng::log("world board: a pending round's ticket has expired; it is dropped");
+    std::error_code ec;
+    fs::remove(round->file, ec);
+    return;
+  }
+  const json body{{"player", key_}, {"name", name_}, {"ticket", round->ticket}, {"replay", round->replay}};
+  request("/api/v1/rounds", body.dump(), [this, round](const BoardAnswer& a) { answered(round, a); }, kRoundWaitMs);
+}
+
+void WorldBoard::answered(const std::shared_ptr<Sending>& round, const BoardAnswer& answer) {
+  if (!answer.reached() || answer.status >= 500 || answer.status == 429) return retryLater(round);
+  std::error_code ec;
+  if (answer.status == 409 && reasonOf(answer).find("belongs to another player") != std::string::npos) {
+    // The name is another player's: this player takes a new one and sends again.
+    eng::log("world board: the name " + name_ + " is taken");
+    name_ = defaultPlayerName();
+    BoardSettings settings = readBoardSettings(folder_);
+    settings.name = name_;
+    writeBoardSettings(folder_, settings);
+    showOnPanel(*round, "name taken, sent as " + name_);
+    return send(round);
+  }
+  fs::remove(round->file, ec);  // accepted or refused: never sent again
+  if (answer.status != 201) {
+    const std::string reason = reasonOf(answer);
+    eng::log("world board: the round was not accepted: " + reason);
+    return showOnPanel(*round, "not accepted: " + reason);
+  }
+  const json body = json::parse(answer.body, nullptr, false);
+  if (!body.is_object() || !body.contains("rank") || !body["rank"].is_number_integer()) return;
+  const long long rank = body["rank"];
+  eng::log("world board: the round is #" + std::to_string(rank));
+  const std::string path = std::string("/api/v1/boards/") + boardOf(round->level) + "?limit=1";
+  request(
+      path, "",
+      [this, round, rank](const BoardAnswer& a) {
+        const json board = json::parse(a.body, nullptr, false);
+        std::string text = "World: #" + std::to_string(rank);
+        if (a.status == 200 && board.is_object() && board.contains("total") && board["total"].is_number_integer()) {
+          text += " of " + std::to_string(board["total"].get<long long>());
+        }
+        showOnPanel(*round, text);
+      },
+      kTicketWaitMs);
+}
+
+void WorldBoard::retryLater(const std::shared_ptr<Sending>& round) {
+  const eng::Ms wait = std::min(kLongestRetry, kFirstRetry << std::min(round->tries, 6));
+  ++round->tries;
+  if (round->tries == 1) eng::log("world board: cannot send the round now; it waits in pending/");
+  showOnPanel(*round, "World: waiting to send");
+  if (waitHere_) return;  // the driver ends soon: the next start sends it
+  app_.engine.timers.after(kApplication, wait, [this, round] { send(round); });
+}
+
+void WorldBoard::showOnPanel(const Sending& round, const std::string& text) {
+  eng::Engine& engine = app_.engine;
+  eng::Scene* scene = engine.scenes.scene(engine.scenes.current());
+  if (!scene || scene->id() != round.roundScene) return;
+  if (!panelText_ || panelText_->removed()) {
+    panelText_ = scene->text(text, "Digitalt.ttf", 18, eng::Color{51, 51, 51, 255});
+    panelText_->name = "worldRankText";
+    panelText_->x = eng::StageFrame::cx;
+    panelText_->y = eng::StageFrame::cy + 92;
+  } else {
+    engine.display.setText(*panelText_, text);
+  }
+}
+
+void WorldBoard::resendPending() {
+  std::error_code ec;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder_ / "pending", ec)) {
+    if (!entry.is_regular_file(ec) || entry.path().extension() != ".json" || entry.file_size(ec) > kLongestPending) {
+      continue;
+    }
+    std::ifstream in(entry.path());
+    std::stringstream text;
+    text << in.rdbuf();
+    const json kept = json::parse(text.str(), nullptr, false);
+    auto round = std::make_shared<Sending>();
+    round->file = entry.path();
+    if (!kept.is_object() || !kept.contains("ticket") || !kept["ticket"].is_string() || !kept.contains("expires") ||
+        !kept["expires"].is_number_integer() || !kept.contains("level") || !kept["level"].is_string() ||
+        !boardOf(kept["level"]) || !kept.contains("replay") || !kept["replay"].is_string()) {
+      eng::log("world board: " + entry.path().filename().string() + " in pending/ does not read; it is dropped");
+      fs::remove(entry.path(), ec);
+      continue;
+    }
+    round->ticket = kept["ticket"];
+    round->expires = kept["expires"];
+    round->level = kept["level"];
+    round->replay = kept["replay"];
+    send(round);
+  }
+}
+
+void connectWorldBoard(App& app, const eng::LaunchOptions& options) {
+  std::string url = options.boardUrl;
+  if (url.empty()) url = readBoardSettings(app.engine.system.documentsFolder()).boardUrl;
+  if (url.empty()) return;  // offline: no board, no word of one
+  app.worldBoard = std::make_shared<WorldBoard>(app, url, options.headless);
+  std::function<void()> before = app.engine.onFrameEnd;
+  app.engine.onFrameEnd = [&app, before] {
+    if (before) before();
+    if (app.worldBoard) app.worldBoard->watch();
+  };
+}
+
+}  // namespace game

@@ -1,0 +1,71 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/board_link.h"
+#include "engine/launch.h"
+#include "engine/engine.h"
+#include "engine/replay_format.h"
+
+namespace game {
+
+class App;
+
+// The world board on the game's side. Each round of a level asks for a
+// ticket as it begins; when the ticket comes before the round's first spawn
+// the round's wall clock starts from the ticket's, and a win of that round
+// is sent once the win panel shows. A round without a ticket stays on the
+// local board only. A round that cannot be sent waits in "pending/" of the
+// save folder and is sent again, later and at the next start, while its
+// ticket lasts.
+class WorldBoard {
+public:
+  // `waitHere`: the headless driver waits for each answer (a ticket at most
+  // 2 s), so that a scripted round is ranked; the window never waits.
+  WorldBoard(App& app, std::string url, bool waitHere);
+
+  // Once a frame, on the game's loop: answers in, a new round's ticket out.
+  void watch();
+  // A round was won, as the recorder has it at the decision.
+  void roundWon(const eng::Replay& won);
+
+private:
+  struct Ticket {
+    std::string id;
+    long long wallclock = 0, expires = 0;
+    long long roundScene = -1;
+  };
+  struct Sending {
+    std::filesystem::path file;  // its copy in pending/
+    std::string ticket, level, replay;
+    long long expires = 0;
+    long long roundScene = -1;  // the round whose panel shows the answer
+    int tries = 0;
+  };
+  void askTicket(long long roundScene);
+  void takeTicket(const BoardAnswer& answer, long long roundScene);
+  void send(std::shared_ptr<Sending> round);
+  void answered(const std::shared_ptr<Sending>& round, const BoardAnswer& answer);
+  void retryLater(const std::shared_ptr<Sending>& round);
+  void showOnPanel(const Sending& round, const std::string& text);
+  void resendPending();
+  void request(const std::string& path, const std::string& body, BoardLink::Done done, int waitMs);
+
+  App& app_;
+  bool waitHere_;
+  std::filesystem::path folder_;
+  std::string key_, name_;
+  BoardLink link_;
+  std::optional<Ticket> ticket_;
+  long long roundScene_ = -1;
+  long long roundBegan_ = 0;  // the round scene's own time when it was seen
+  eng::Obj panelText_;  // the answer, on the win panel
+};
+
+// Connects the game to the board that --board or the settings file names;
+// with none, nothing is made and the game makes no network call at all.
+void connectWorldBoard(App& app, const eng::LaunchOptions& options);
+
+}  // namespace game

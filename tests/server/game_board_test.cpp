@@ -1,0 +1,124 @@
+// The game against a real world board: a won round with a ticket is sent
+// and ranked, one that cannot be sent waits in pending/ for the next start,
+// and a round with no board or no ticket stays on the local board.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "board_server.h"
+#include "scripted_players.h"
+
+namespace servertest {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr eng::Ms kEasyRound = 200000;
+
+struct GameRun {
+  int status = 0;
+  std::string dump, log;
+};
+
+// The good player's Easy round, headless, against `board` ("" for none).
+GameRun playGoodRound(const fs::path& dir, const fs::path& save, const std::string& board) {
+  fs::create_directories(save);
+  writeFile(dir / "good.input", battletest::goodPlayerScript({0, 480, 320}, kEasyRound));
+  std::vector<std::string> argv = {TG_BINARY,   "--headless", "--start-scene",
+                                   "level1",    "--run-for",  std::to_string(kEasyRound),
+                                   "--data-dir", save.string(), "--input",
+                                   (dir / "good.input").string(), "--dump",
+                                   std::to_string(kEasyRound) + ":" + (dir / "end.json").string()};
+  if (!board.empty()) argv.insert(argv.end(), {"--board", board});
+  GameRun run;
+  run.status = runProgram(argv, (dir / "game.log").string());
+  run.dump = fs::exists(dir / "end.json") ? readFile(dir / "end.json") : "";
+  run.log = readFile(dir / "game.log");
+  return run;
+}
+
+std::size_t pendingRounds(const fs::path& save) {
+  std::error_code ec;
+  std::size_t n = 0;
+  for (const auto& entry : fs::directory_iterator(save / "pending", ec)) n += entry.path().extension() == ".json";
+  return n;
+}
+
+std::string boardAt(int port) { return "http://127.0.0.1:" + std::to_string(port); }
+
+TEST(GameBoard, AWonRoundWithATicketIsSentRankedAndShownOnTheWinPanel) {
+  TempFolder dir;
+  BoardServer server((dir.path() / "boards.db").string(), dir.path() / "server.log");
+  const GameRun run = playGoodRound(dir.path(), dir.path() / "save", boardAt(server.process.port()));
+  ASSERT_EQ(run.status, 0) << run.log;
+  EXPECT_NE(run.dump.find("\"worldRankText\""), std::string::npos);
+  EXPECT_NE(run.log.find("world board: the round is #1"), std::string::npos) << run.log;
+  const Reply board = server.client.get("/api/v1/boards/easy?limit=10");
+  ASSERT_EQ(board.status, 200);
+  ASSERT_EQ(board.body["total"], 1);
+  const std::string name = board.body["entries"][0]["alias"];
+  EXPECT_TRUE(name.starts_with("Gunner-")) << name;
+  EXPECT_EQ(pendingRounds(dir.path() / "save"), 0u);
+  // The key is kept beside the settings and is in no replay and no line printed.
+  const std::string key = readFile(dir.path() / "save" / "player.key").substr(0, 32);
+  EXPECT_EQ(run.log.find(key), std::string::npos);
+  EXPECT_EQ(readFile(dir.path() / "save" / "last-round.replay").find(key), std::string::npos);
+  // The round on the board plays to its recorded outcome.
+  const Reply replay = server.client.get("/api/v1/rounds/" + std::to_string(int(board.body["entries"][0]["id"])) +
+                                         "/replay");
+  writeFile(dir.path() / "fetched.replay", replay.text);
+  EXPECT_EQ(runProgram({TG_BINARY, "--headless", "--replay", (dir.path() / "fetched.replay").string()}), 0);
+}
+
+TEST(GameBoard, WithTheServerGoneAtTheStartTheRoundPlaysAndStaysLocal) {
+  TempFolder dir;
+  const GameRun run = playGoodRound(dir.path(), dir.path() / "save", "http://127.0.0.1:1");
+  ASSERT_EQ(run.status, 0) << run.log;
+  EXPECT_NE(run.dump.find("\"winPending\": false"), std::string::npos);
+  EXPECT_NE(run.log.find("world board: no ticket"), std::string::npos) << run.log;
+  EXPECT_EQ(pendingRounds(dir.path() / "save"), 0u);
+  EXPECT_TRUE(fs::exists(dir.path() / "save" / "last-round.replay"));
+}
+
+TEST(GameBoard, ARoundThatCannotBeSentWaitsInPendingAndGoesAtTheNextStart) {
+  TempFolder dir;
+  const fs::path save = dir.path() / "save";
+  BoardServer server((dir.path() / "boards.db").string(), dir.path() / "server.log");
+  // A board that hands out the real server's tickets and answers every round with 503.
+  httplib::Server broken;
+  broken.Post("/api/v1/tickets", [&](const httplib::Request& req, httplib::Response& res) {
+    const Reply r = server.client.postRaw("/api/v1/tickets", req.body);
+    res.set_content(r.text, "application/json");
+  });
+  broken.Post("/api/v1/rounds", [](const httplib::Request&, httplib::Response& res) { res.status = 503; });
+  const int brokenPort = broken.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { broken.listen_after_bind(); });
+  const GameRun run = playGoodRound(dir.path(), save, boardAt(brokenPort));
+  broken.stop();
+  serving.join();
+  ASSERT_EQ(run.status, 0) << run.log;
+  EXPECT_NE(run.dump.find("\"worldRankText\""), std::string::npos);
+  EXPECT_NE(run.log.find("it waits in pending/"), std::string::npos) << run.log;
+  ASSERT_EQ(pendingRounds(save), 1u);
+  EXPECT_EQ(server.client.get("/api/v1/boards/easy").body["total"], 0);
+
+  // The next start sends it to the board that is back.
+  const int status = runProgram({TG_BINARY, "--headless", "--run-for", "100", "--data-dir", save.string(), "--board",
+                                 boardAt(server.process.port())},
+                                (dir.path() / "next.log").string());
+  EXPECT_EQ(status, 0) << readFile(dir.path() / "next.log");
+  EXPECT_EQ(pendingRounds(save), 0u);
+  EXPECT_EQ(server.client.get("/api/v1/boards/easy").body["total"], 1);
+}
+
+TEST(GameBoard, WithNoBoardSetTheGameAsksNothing) {
+  TempFolder dir;
+  const GameRun run = playGoodRound(dir.path(), dir.path() / "save", "");
+  ASSERT_EQ(run.status, 0) << run.log;
+  EXPECT_EQ(run.log.find("world board"), std::string::npos) << run.log;
+  EXPECT_FALSE(fs::exists(dir.path() / "save" / "player.key"));
+  EXPECT_FALSE(fs::exists(dir.path() / "save" / "settings"));
+}
+
+}  // namespace
+}  // namespace servertest
