@@ -1,9 +1,9 @@
 #include "app/boot.h"
 
 #include "app/round_replays.h"
-#include "app/world_board.h"
 #include "app/startup.h"
 #include "app/transit.h"
+#include "app/world_board.h"
 #include "battle/level.h"
 #include "menus/credits.h"
 #include "menus/leaderboard.h"

@@ -88,8 +88,8 @@ void WorldBoard::watch() {
 
 void WorldBoard::askTicket(long long roundScene) {
   const std::string body = json{{"player", key_}}.dump();
-  request("/api/v1/tickets", body, [this, roundScene](const BoardAnswer& a) { takeTicket(a, roundScene); },
-          kTicketWaitMs);
+  request(
+      "/api/v1/tickets", body, [this, roundScene](const BoardAnswer& a) { takeTicket(a, roundScene); }, kTicketWaitMs);
 }
 
 void WorldBoard::takeTicket(const BoardAnswer& answer, long long roundScene) {
@@ -99,9 +99,8 @@ void WorldBoard::takeTicket(const BoardAnswer& answer, long long roundScene) {
     return;
   }
   const json body = json::parse(answer.body, nullptr, false);
-  if (!body.is_object() || !body.contains("ticket") || !body["ticket"].is_string() ||
-      !body.contains("wallclock") || !body["wallclock"].is_number_integer() || !body.contains("expires") ||
-      !body["expires"].is_number_integer()) {
+  if (!body.is_object() || !body.contains("ticket") || !body["ticket"].is_string() || !body.contains("wallclock") ||
+      !body["wallclock"].is_number_integer() || !body.contains("expires") || !body["expires"].is_number_integer()) {
     eng::log("world board: a ticket that does not read; this round stays on the local board");
     return;
   }
@@ -132,15 +131,15 @@ void WorldBoard::roundWon(const eng::Replay& won) {
   std::error_code ec;
   fs::create_directories(folder_ / "pending", ec);
   round->file = folder_ / "pending" / (round->ticket.substr(0, 32) + ".json");
-  const json kept{{"ticket", round->ticket}, {"expires", round->expires}, {"level", round->level},
-                  {"replay", round->replay}};
+  const json kept{
+      {"ticket", round->ticket}, {"expires", round->expires}, {"level", round->level}, {"replay", round->replay}};
   if (const std::string why = writeWholeFile(round->file, kept.dump()); !why.empty()) {
     eng::log("world board: cannot keep the round in pending/ (" + why + ")");
   }
   engine.timers.after(kApplication, kPanelShown, [this, round] { send(round); });
 }
 
-void WorldBoard::send(std::shared_ptr<Sending> round) {
+void WorldBoard::send(const std::shared_ptr<Sending>& round) {
   if (realNow() >= round->expires) {
     eng::log("world board: a pending round's ticket has expired; it is dropped");
     std::error_code ec;
@@ -148,7 +147,8 @@ void WorldBoard::send(std::shared_ptr<Sending> round) {
     return;
   }
   const json body{{"player", key_}, {"name", name_}, {"ticket", round->ticket}, {"replay", round->replay}};
-  request("/api/v1/rounds", body.dump(), [this, round](const BoardAnswer& a) { answered(round, a); }, kRoundWaitMs);
+  request(
+      "/api/v1/rounds", body.dump(), [this, round](const BoardAnswer& a) { answered(round, a); }, kRoundWaitMs);
 }
 
 void WorldBoard::answered(const std::shared_ptr<Sending>& round, const BoardAnswer& answer) {
@@ -202,10 +202,10 @@ void WorldBoard::showOnPanel(const Sending& round, const std::string& text) {
   eng::Scene* scene = engine.scenes.scene(engine.scenes.current());
   if (!scene || scene->id() != round.roundScene) return;
   if (!panelText_ || panelText_->removed()) {
-    panelText_ = scene->text(text, "Digitalt.ttf", 18, eng::Color{51, 51, 51, 255});
+    panelText_ = scene->text(text, "Digitalt.ttf", 14, eng::Color{255, 220, 120, 255});
     panelText_->name = "worldRankText";
     panelText_->x = eng::StageFrame::cx;
-    panelText_->y = eng::StageFrame::cy + 92;
+    panelText_->y = eng::StageFrame::cy + 99;
   } else {
     engine.display.setText(*panelText_, text);
   }

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/board_link.h"
-#include "engine/launch.h"
 #include "engine/engine.h"
+#include "engine/launch.h"
 #include "engine/replay_format.h"
 
 namespace game {
@@ -46,7 +46,7 @@ private:
   };
   void askTicket(long long roundScene);
   void takeTicket(const BoardAnswer& answer, long long roundScene);
-  void send(std::shared_ptr<Sending> round);
+  void send(const std::shared_ptr<Sending>& round);
   void answered(const std::shared_ptr<Sending>& round, const BoardAnswer& answer);
   void retryLater(const std::shared_ptr<Sending>& round);
   void showOnPanel(const Sending& round, const std::string& text);
@@ -61,7 +61,7 @@ private:
   std::optional<Ticket> ticket_;
   long long roundScene_ = -1;
   long long roundBegan_ = 0;  // the round scene's own time when it was seen
-  eng::Obj panelText_;  // the answer, on the win panel
+  eng::Obj panelText_;        // the answer, on the win panel
 };
 
 // Connects the game to the board that --board or the settings file names;

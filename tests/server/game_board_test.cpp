@@ -24,11 +24,12 @@ struct GameRun {
 GameRun playGoodRound(const fs::path& dir, const fs::path& save, const std::string& board) {
   fs::create_directories(save);
   writeFile(dir / "good.input", battletest::goodPlayerScript({0, 480, 320}, kEasyRound));
-  std::vector<std::string> argv = {TG_BINARY,   "--headless", "--start-scene",
-                                   "level1",    "--run-for",  std::to_string(kEasyRound),
-                                   "--data-dir", save.string(), "--input",
-                                   (dir / "good.input").string(), "--dump",
-                                   std::to_string(kEasyRound) + ":" + (dir / "end.json").string()};
+  std::vector<std::string> argv = {TG_BINARY,       "--headless",
+                                   "--start-scene", "level1",
+                                   "--run-for",     std::to_string(kEasyRound),
+                                   "--data-dir",    save.string(),
+                                   "--input",       (dir / "good.input").string(),
+                                   "--dump",        std::to_string(kEasyRound) + ":" + (dir / "end.json").string()};
   if (!board.empty()) argv.insert(argv.end(), {"--board", board});
   GameRun run;
   run.status = runProgram(argv, (dir / "game.log").string());
@@ -64,8 +65,8 @@ TEST(GameBoard, AWonRoundWithATicketIsSentRankedAndShownOnTheWinPanel) {
   EXPECT_EQ(run.log.find(key), std::string::npos);
   EXPECT_EQ(readFile(dir.path() / "save" / "last-round.replay").find(key), std::string::npos);
   // The round on the board plays to its recorded outcome.
-  const Reply replay = server.client.get("/api/v1/rounds/" + std::to_string(int(board.body["entries"][0]["id"])) +
-                                         "/replay");
+  const Reply replay =
+      server.client.get("/api/v1/rounds/" + std::to_string(int(board.body["entries"][0]["id"])) + "/replay");
   writeFile(dir.path() / "fetched.replay", replay.text);
   EXPECT_EQ(runProgram({TG_BINARY, "--headless", "--replay", (dir.path() / "fetched.replay").string()}), 0);
 }
