@@ -12,6 +12,7 @@
 #include "app/whole_file.h"
 #include "battle/profile.h"
 #include "engine/log.h"
+#include "engine/replay.h"
 
 namespace game {
 
@@ -236,6 +237,81 @@ void WorldBoard::resendPending() {
     round->replay = kept["replay"];
     send(round);
   }
+}
+
+namespace {
+
+std::vector<WorldEntry> entriesOf(const BoardAnswer& answer, long long* total) {
+  std::vector<WorldEntry> out;
+  const json body = json::parse(answer.body, nullptr, false);
+  if (answer.status != 200 || !body.is_object() || !body.contains("entries") || !body["entries"].is_array()) return out;
+  if (total && body.contains("total") && body["total"].is_number_integer()) *total = body["total"];
+  for (const json& e : body["entries"]) {
+    if (!e.is_object() || !e.contains("id") || !e["id"].is_number_integer() || !e.contains("rank") ||
+        !e["rank"].is_number_integer() || !e.contains("seconds") || !e["seconds"].is_number_integer() ||
+        !e.contains("alias") || !e["alias"].is_string()) {
+      continue;
+    }
+    out.push_back({e["id"], e["rank"], e["seconds"], e["alias"]});
+  }
+  return out;
+}
+
+// Only letters, digits and "-_. " make a name, so it goes into a query as it is but for its spaces.
+std::string queryName(const std::string& name) {
+  std::string out;
+  for (char c : name) out += c == ' ' ? std::string("%20") : std::string(1, c);
+  return out;
+}
+
+}  // namespace
+
+void WorldBoard::fetchPages(const std::function<void(const WorldPages&)>& done) {
+  auto pages = std::make_shared<WorldPages>();
+  pages->playerName = name_;
+  // Four reads one after another; the first that finds no board ends them.
+  auto steps = std::make_shared<std::vector<std::pair<std::string, std::function<void(const BoardAnswer&)>>>>();
+  const auto read = [pages](WorldPage& page, bool around) {
+    return [pages, &page, around](const BoardAnswer& a) {
+      if (!a.reached() || a.status >= 500) return;
+      pages->reached = true;
+      (around ? page.around : page.best) = entriesOf(a, around ? nullptr : &page.total);
+    };
+  };
+  const std::string me = "&around=" + queryName(name_);
+  steps->push_back({"/api/v1/boards/easy?limit=10", read(pages->easy, false)});
+  steps->push_back({"/api/v1/boards/hard?limit=10", read(pages->hard, false)});
+  steps->push_back({"/api/v1/boards/easy?limit=3" + me, read(pages->easy, true)});
+  steps->push_back({"/api/v1/boards/hard?limit=3" + me, read(pages->hard, true)});
+  // Each step holds the chain while its answer is out; the chain holds itself only weakly.
+  auto next = std::make_shared<std::function<void(std::size_t)>>();
+  *next = [this, steps, pages, done, self = std::weak_ptr(next)](std::size_t i) {
+    if (i == steps->size() || (i > 0 && !pages->reached)) return done(*pages);
+    request((*steps)[i].first, "",
+            [steps, chain = self.lock(), i](const BoardAnswer& a) {
+              (*steps)[i].second(a);
+              (*chain)(i + 1);
+            },
+            kTicketWaitMs);
+  };
+  (*next)(0);
+}
+
+void WorldBoard::fetchReplay(long long roundId, const std::function<void(const std::string& file)>& done) {
+  const fs::path file = folder_ / "world-replays" / (std::to_string(roundId) + ".replay");
+  request(
+      "/api/v1/rounds/" + std::to_string(roundId) + "/replay", "",
+      [file, done](const BoardAnswer& a) {
+        std::error_code ec;
+        fs::create_directories(file.parent_path(), ec);
+        if (a.status != 200 || a.body.size() > static_cast<std::size_t>(eng::kLongestReplay) ||
+            !writeWholeFile(file, a.body).empty()) {
+          eng::log("world board: the round's replay could not be fetched");
+          return done("");
+        }
+        done(file.string());
+      },
+      kRoundWaitMs);
 }
 
 void connectWorldBoard(App& app, const eng::LaunchOptions& options) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/board_link.h"
 #include "engine/engine.h"
@@ -12,6 +13,22 @@
 namespace game {
 
 class App;
+
+// What the World tab shows of one board: its ten best and the rounds around
+// the player's best.
+struct WorldEntry {
+  long long id = 0, rank = 0, seconds = 0;
+  std::string alias;
+};
+struct WorldPage {
+  long long total = 0;
+  std::vector<WorldEntry> best, around;
+};
+struct WorldPages {
+  bool reached = false;  // false: the board did not answer
+  WorldPage easy, hard;
+  std::string playerName;
+};
 
 // The world board on the game's side. Each round of a level asks for a
 // ticket as it begins; when the ticket comes before the round's first spawn
@@ -30,6 +47,11 @@ public:
   void watch();
   // A round was won, as the recorder has it at the decision.
   void roundWon(const eng::Replay& won);
+  // The World tab's pages, and a round's replay fetched into the save
+  // folder (its file, or "" when it could not be had); `done` runs on the
+  // game's loop.
+  void fetchPages(const std::function<void(const WorldPages&)>& done);
+  void fetchReplay(long long roundId, const std::function<void(const std::string& file)>& done);
 
 private:
   struct Ticket {

@@ -38,6 +38,15 @@ GameRun playGoodRound(const fs::path& dir, const fs::path& save, const std::stri
   return run;
 }
 
+// The leaderboard's World tab as it stands 2 s after a tap on it.
+std::string worldTab(const fs::path& dir, const fs::path& save, const std::string& board) {
+  writeFile(dir / "tab.input", "1000 touch began 438 24\n1050 touch ended 438 24\n");
+  runProgram({TG_BINARY, "--headless", "--start-scene", "LeaderBoard", "--run-for", "3000", "--data-dir", save.string(),
+              "--input", (dir / "tab.input").string(), "--board", board, "--dump",
+              "3000:" + (dir / "tab.json").string(), "--screenshot", "3000:" + (dir / "tab.png").string()});
+  return readFile(dir / "tab.json");
+}
+
 std::size_t pendingRounds(const fs::path& save) {
   std::error_code ec;
   std::size_t n = 0;
@@ -69,6 +78,11 @@ TEST(GameBoard, AWonRoundWithATicketIsSentRankedAndShownOnTheWinPanel) {
       server.client.get("/api/v1/rounds/" + std::to_string(int(board.body["entries"][0]["id"])) + "/replay");
   writeFile(dir.path() / "fetched.replay", replay.text);
   EXPECT_EQ(runProgram({TG_BINARY, "--headless", "--replay", (dir.path() / "fetched.replay").string()}), 0);
+  // The World tab shows it, with its play mark.
+  const std::string tab = worldTab(dir.path(), dir.path() / "save", boardAt(server.process.port()));
+  EXPECT_NE(tab.find("\"worldTabShown\": true"), std::string::npos) << tab;
+  EXPECT_NE(tab.find("\"world Easy play 1\""), std::string::npos) << tab;
+  EXPECT_NE(tab.find("\"world empty Hard\""), std::string::npos) << tab;
 }
 
 TEST(GameBoard, WithTheServerGoneAtTheStartTheRoundPlaysAndStaysLocal) {
@@ -79,6 +93,8 @@ TEST(GameBoard, WithTheServerGoneAtTheStartTheRoundPlaysAndStaysLocal) {
   EXPECT_NE(run.log.find("world board: no ticket"), std::string::npos) << run.log;
   EXPECT_EQ(pendingRounds(dir.path() / "save"), 0u);
   EXPECT_TRUE(fs::exists(dir.path() / "save" / "last-round.replay"));
+  EXPECT_NE(worldTab(dir.path(), dir.path() / "save", "http://127.0.0.1:1").find("\"worldOffline\""),
+            std::string::npos);
 }
 
 TEST(GameBoard, ARoundThatCannotBeSentWaitsInPendingAndGoesAtTheNextStart) {
