@@ -93,7 +93,7 @@ void drawPage(const Drawing& d, const char* heading, const WorldPage& page, doub
 }  // namespace
 
 eng::Obj drawWorldView(eng::Scene& scene, const WorldPages* pages, std::function<void()> back,
-                       std::function<void(long long roundId)> watch) {
+                       const std::function<void(long long roundId)>& watch) {
   const eng::StageFrame& f = scene.engine().stage;
   eng::Obj view = scene.group();
   view->name = "worldView";

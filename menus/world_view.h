@@ -12,6 +12,6 @@ namespace game {
 // `watch`. With no pages yet it shows a loading mark, and "World board
 // offline" when the board did not answer.
 eng::Obj drawWorldView(eng::Scene& scene, const WorldPages* pages, std::function<void()> back,
-                       std::function<void(long long roundId)> watch);
+                       const std::function<void(long long roundId)>& watch);
 
 }  // namespace game

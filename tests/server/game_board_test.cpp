@@ -3,7 +3,9 @@
 // and a round with no board or no ticket stays on the local board.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include "board_server.h"
 #include "scripted_players.h"
@@ -56,6 +58,31 @@ std::size_t pendingRounds(const fs::path& save) {
 
 std::string boardAt(int port) { return "http://127.0.0.1:" + std::to_string(port); }
 
+// A board in front of the real one: its tickets are the real server's, and
+// every round is answered with `status` and `reason`; it counts the rounds.
+struct FrontBoard {
+  FrontBoard(BoardServer& behind, int status, const std::string& reason) {
+    http.Post("/api/v1/tickets", [&behind](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(behind.client.postRaw("/api/v1/tickets", req.body).text, "application/json");
+    });
+    http.Post("/api/v1/rounds", [this, status, reason](const httplib::Request&, httplib::Response& res) {
+      ++rounds;
+      res.status = status;
+      if (!reason.empty()) res.set_content(json{{"reason", reason}}.dump(), "application/json");
+    });
+    port = http.bind_to_any_port("127.0.0.1");
+    serving = std::thread([this] { http.listen_after_bind(); });
+  }
+  ~FrontBoard() {
+    http.stop();
+    serving.join();
+  }
+  httplib::Server http;
+  std::thread serving;
+  int port = 0;
+  std::atomic<int> rounds = 0;
+};
+
 TEST(GameBoard, AWonRoundWithATicketIsSentRankedAndShownOnTheWinPanel) {
   TempFolder dir;
   BoardServer server((dir.path() / "boards.db").string(), dir.path() / "server.log");
@@ -101,18 +128,10 @@ TEST(GameBoard, ARoundThatCannotBeSentWaitsInPendingAndGoesAtTheNextStart) {
   TempFolder dir;
   const fs::path save = dir.path() / "save";
   BoardServer server((dir.path() / "boards.db").string(), dir.path() / "server.log");
-  // A board that hands out the real server's tickets and answers every round with 503.
-  httplib::Server broken;
-  broken.Post("/api/v1/tickets", [&](const httplib::Request& req, httplib::Response& res) {
-    const Reply r = server.client.postRaw("/api/v1/tickets", req.body);
-    res.set_content(r.text, "application/json");
-  });
-  broken.Post("/api/v1/rounds", [](const httplib::Request&, httplib::Response& res) { res.status = 503; });
-  const int brokenPort = broken.bind_to_any_port("127.0.0.1");
-  std::thread serving([&] { broken.listen_after_bind(); });
-  const GameRun run = playGoodRound(dir.path(), save, boardAt(brokenPort));
-  broken.stop();
-  serving.join();
+  const GameRun run = [&] {
+    FrontBoard broken(server, 503, "");
+    return playGoodRound(dir.path(), save, boardAt(broken.port));
+  }();
   ASSERT_EQ(run.status, 0) << run.log;
   EXPECT_NE(run.dump.find("\"worldRankText\""), std::string::npos);
   EXPECT_NE(run.log.find("it waits in pending/"), std::string::npos) << run.log;
@@ -126,6 +145,51 @@ TEST(GameBoard, ARoundThatCannotBeSentWaitsInPendingAndGoesAtTheNextStart) {
   EXPECT_EQ(status, 0) << readFile(dir.path() / "next.log");
   EXPECT_EQ(pendingRounds(save), 0u);
   EXPECT_EQ(server.client.get("/api/v1/boards/easy").body["total"], 1);
+
+  // One whose ticket ran out is dropped with one line, unsent.
+  writeFile(save / "pending" / "old.json",
+            json{{"ticket", "0123"}, {"expires", 1000}, {"level", "level1"}, {"replay", "x"}}.dump());
+  runProgram({TG_BINARY, "--headless", "--run-for", "100", "--data-dir", save.string(), "--board",
+              boardAt(server.process.port())},
+             (dir.path() / "old.log").string());
+  EXPECT_NE(readFile(dir.path() / "old.log").find("ticket has expired; it is dropped"), std::string::npos);
+  EXPECT_EQ(pendingRounds(save), 0u);
+}
+
+TEST(GameBoard, ARefusedRoundShowsItsReasonAndIsNeverSentAgain) {
+  TempFolder dir;
+  const fs::path save = dir.path() / "save";
+  BoardServer server((dir.path() / "boards.db").string(), dir.path() / "server.log");
+  FrontBoard refusing(server, 422, "the outcome does not match");
+  const GameRun run = playGoodRound(dir.path(), save, boardAt(refusing.port));
+  ASSERT_EQ(run.status, 0) << run.log;
+  EXPECT_NE(run.log.find("not accepted: the outcome does not match"), std::string::npos) << run.log;
+  EXPECT_EQ(pendingRounds(save), 0u);
+  runProgram(
+      {TG_BINARY, "--headless", "--run-for", "100", "--data-dir", save.string(), "--board", boardAt(refusing.port)});
+  EXPECT_EQ(refusing.rounds, 1);
+}
+
+TEST(GameBoard, ATakenNameIsReportedAndTheRoundGoesUnderANewOne) {
+  TempFolder dir;
+  const fs::path save = dir.path() / "save";
+  BoardServer server((dir.path() / "boards.db").string(), dir.path() / "server.log");
+  // Another player holds "Ann".
+  const json t = server.client.ticket(playerKey(7));
+  ASSERT_EQ(
+      server.client.submit(playerKey(7), "Ann", t["ticket"], recordGoodRound(dir.path(), "level1", t["wallclock"]))
+          .status,
+      201);
+  fs::create_directories(save);
+  writeFile(save / "settings", "name Ann\n");
+  const GameRun run = playGoodRound(dir.path(), save, boardAt(server.process.port()));
+  ASSERT_EQ(run.status, 0) << run.log;
+  EXPECT_NE(run.log.find("the name Ann is taken"), std::string::npos) << run.log;
+  const Reply board = server.client.get("/api/v1/boards/easy?limit=10");
+  ASSERT_EQ(board.body["total"], 2);
+  const std::string settings = readFile(save / "settings");
+  EXPECT_TRUE(settings.starts_with("name Gunner-")) << settings;
+  EXPECT_NE(board.text.find(settings.substr(5, 11)), std::string::npos) << board.text;
 }
 
 TEST(GameBoard, WithNoBoardSetTheGameAsksNothing) {
