@@ -66,6 +66,15 @@ WorldBoard::WorldBoard(App& app, std::string url, bool waitHere)
   resendPending();
 }
 
+void WorldBoard::rename(const std::string& name) {
+  name_ = name;
+  BoardSettings settings = readBoardSettings(folder_);
+  settings.name = name_;
+  if (const std::string why = writeBoardSettings(folder_, settings); !why.empty()) {
+    eng::log("world board: cannot keep the name in settings (" + why + ")");
+  }
+}
+
 void WorldBoard::request(const std::string& path, const std::string& body, BoardLink::Done done, int waitMs) {
   if (waitHere_) {
     done(link_.sendNow(path, body, waitMs));
@@ -158,10 +167,7 @@ void WorldBoard::answered(const std::shared_ptr<Sending>& round, const BoardAnsw
   if (answer.status == 409 && reasonOf(answer).find("belongs to another player") != std::string::npos) {
     // The name is another player's: this player takes a new one and sends again.
     eng::log("world board: the name " + name_ + " is taken");
-    name_ = defaultPlayerName();
-    BoardSettings settings = readBoardSettings(folder_);
-    settings.name = name_;
-    writeBoardSettings(folder_, settings);
+    rename(defaultPlayerName());
     showOnPanel(*round, "name taken, sent as " + name_);
     return send(round);
   }

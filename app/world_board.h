@@ -50,6 +50,9 @@ public:
   // The World tab's pages, and a round's replay fetched into the save
   // folder (its file, or "" when it could not be had); `done` runs on the
   // game's loop.
+  // The player's name on the board; a new one is kept in the settings.
+  const std::string& name() const { return name_; }
+  void rename(const std::string& name);
   void fetchPages(const std::function<void(const WorldPages&)>& done);
   void fetchReplay(long long roundId, const std::function<void(const std::string& file)>& done);
 

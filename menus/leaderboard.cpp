@@ -11,6 +11,7 @@
 #include "engine/edges.h"
 #include "engine/log.h"
 #include "menus/board_view.h"
+#include "menus/name_editor.h"
 #include "menus/screen.h"
 #include "menus/world_view.h"
 
@@ -56,7 +57,10 @@ public:
   void publish(eng::StateDump& out) const override {
     out.set("leaderboardKeysActive", keys_.active());
     out.set("boardViewShown", view_ != nullptr);
-    if (app_.worldBoard) out.set("worldTabShown", worldShown_);
+    if (app_.worldBoard) {
+      out.set("worldTabShown", worldShown_);
+      out.set("playerName", app_.worldBoard->name());
+    }
   }
 
 private:
@@ -118,6 +122,7 @@ private:
         scene_, worldPages_ ? &*worldPages_ : nullptr, [this] { backButton(); },
         [this](long long id) { watchWorldRound(id); });
     drawTabs();
+    drawNameButton();
     if (worldPages_ || fetching_) return;
     fetching_ = true;
     app_.worldBoard->fetchPages([this, alive = alive_](const WorldPages& pages) {
@@ -125,6 +130,40 @@ private:
       fetching_ = false;
       worldPages_ = pages;
       if (worldShown_ && view_) swapView(true);
+    });
+  }
+
+  // The player's name, changed on a screen of its own over the World tab.
+  void drawNameButton() {
+    const eng::StageFrame& f = scene_.engine().stage;
+    eng::Obj button = scene_.button(
+        "back3.png", "back3.png", {112, 22},
+        [this] {
+          if (keys_.active() && !leaving_ && !nameEditor_) scene_.after(0, [this] { editName(); });
+        },
+        view_.get());
+    button->name = "nameButton";
+    button->x = f.L + 122;
+    button->y = f.T + 24;
+    eng::Obj text = whiteText(scene_, app_.worldBoard->name(), 14, view_.get());
+    text->x = button->x;
+    text->y = button->y;
+    eng::pin(button, eng::EdgeX::Left, eng::EdgeY::Top);
+    eng::pin(text, eng::EdgeX::Left, eng::EdgeY::Top);
+  }
+
+  void editName() {
+    if (!view_ || nameEditor_) return;
+    scene_.engine().audio->play(app_.sfx()["ButtonTap"], false);
+    view_->alpha = 0;
+    nameEditor_ = drawNameEditor(scene_, app_.worldBoard->name(), [this](const std::string& name) {
+      scene_.after(0, [this, name] {
+        if (!nameEditor_) return;
+        nameEditor_->removeSelf();
+        nameEditor_ = nullptr;
+        if (!name.empty()) app_.worldBoard->rename(name);
+        swapView(true);
+      });
     });
   }
 
@@ -154,6 +193,8 @@ private:
 
   void closeView() {
     *alive_ = false;
+    if (nameEditor_) nameEditor_->removeSelf();
+    nameEditor_ = nullptr;
     if (local_) local_->setView(nullptr);
     if (view_) view_->removeSelf();
     view_ = nullptr;
@@ -169,6 +210,7 @@ private:
   // The World tab: shown, its pages once fetched, and whether this scene is still there for an answer.
   bool worldShown_ = false, fetching_ = false;
   std::optional<WorldPages> worldPages_;
+  eng::Obj nameEditor_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

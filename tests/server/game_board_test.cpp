@@ -192,6 +192,23 @@ TEST(GameBoard, ATakenNameIsReportedAndTheRoundGoesUnderANewOne) {
   EXPECT_NE(board.text.find(settings.substr(5, 11)), std::string::npos) << board.text;
 }
 
+TEST(GameBoard, TheNameIsChangedOnTheLeaderboardsLetterGrid) {
+  TempFolder dir;
+  const fs::path save = dir.path() / "save";
+  fs::create_directories(save);
+  writeFile(save / "settings", "name Bo\n");
+  // The World tab, the name button, "A" twice, then OK; the board itself is not needed.
+  writeFile(dir.path() / "name.input",
+            "1000 touch began 438 24\n1050 touch ended 438 24\n1500 touch began 122 24\n1550 touch ended 122 24\n"
+            "2000 touch began 87 112\n2050 touch ended 87 112\n2100 touch began 87 112\n2150 touch ended 87 112\n"
+            "2500 touch began 240 232\n2550 touch ended 240 232\n");
+  ASSERT_EQ(
+      runProgram({TG_BINARY, "--headless", "--start-scene", "LeaderBoard", "--run-for", "3000", "--data-dir",
+                  save.string(), "--input", (dir.path() / "name.input").string(), "--board", "http://127.0.0.1:1"}),
+      0);
+  EXPECT_EQ(readFile(save / "settings"), "name BoAA\n");
+}
+
 TEST(GameBoard, WithNoBoardSetTheGameAsksNothing) {
   TempFolder dir;
   const GameRun run = playGoodRound(dir.path(), dir.path() / "save", "");
