@@ -5,6 +5,10 @@
 
 #ifndef __EMSCRIPTEN__
 #include <httplib.h>
+#else
+#include <emscripten/fetch.h>
+
+#include <cstring>
 #endif
 
 namespace game {
@@ -33,23 +37,76 @@ BoardAnswer request(const std::string& url, const std::string& path, const std::
 
 }  // namespace
 
+#ifndef __EMSCRIPTEN__
+
 BoardLink::BoardLink(std::string url) : line_(std::make_shared<Line>()) {
   line_->url = std::move(url);
   std::thread([line = line_] { work(line); }).detach();
-}
-
-BoardLink::~BoardLink() {
-  {
-    std::lock_guard lock(line_->mutex);
-    line_->stopping = true;
-  }
-  line_->wake.notify_all();
 }
 
 void BoardLink::send(const std::string& path, const std::string& jsonBody, Done done) {
   {
     std::lock_guard lock(line_->mutex);
     line_->queue.push_back({path, jsonBody, std::move(done), {}});
+  }
+  line_->wake.notify_all();
+}
+
+#else
+
+// In the browser the page's fetch does the waiting; its answer comes in
+// between two frames and waits for the loop as a thread's would.
+BoardLink::BoardLink(std::string url) : line_(std::make_shared<Line>()) { line_->url = std::move(url); }
+
+namespace {
+
+struct InFlight {
+  std::shared_ptr<void> line;
+  std::function<void(BoardAnswer)> land;
+  std::string body;
+};
+
+void landed(emscripten_fetch_t* fetch) {
+  auto* flight = static_cast<InFlight*>(fetch->userData);
+  BoardAnswer answer{fetch->status, fetch->data ? std::string(fetch->data, std::size_t(fetch->numBytes)) : ""};
+  emscripten_fetch_close(fetch);
+  flight->land(std::move(answer));
+  delete flight;
+}
+
+}  // namespace
+
+void BoardLink::send(const std::string& path, const std::string& jsonBody, Done done) {
+  auto* flight = new InFlight;
+  flight->line = line_;
+  flight->body = jsonBody;
+  flight->land = [line = line_, path, jsonBody, done = std::move(done)](BoardAnswer answer) {
+    std::lock_guard lock(line->mutex);
+    if (!line->stopping) line->answered.push_back({path, jsonBody, done, std::move(answer)});
+  };
+  emscripten_fetch_attr_t attr;
+  emscripten_fetch_attr_init(&attr);
+  std::strcpy(attr.requestMethod, jsonBody.empty() ? "GET" : "POST");
+  attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+  static const char* const kJson[] = {"Content-Type", "application/json", nullptr};
+  if (!jsonBody.empty()) {
+    attr.requestHeaders = kJson;
+    attr.requestData = flight->body.data();
+    attr.requestDataSize = flight->body.size();
+  }
+  attr.timeoutMSecs = kAnswerSeconds * 1000;
+  attr.userData = flight;
+  attr.onsuccess = landed;
+  attr.onerror = landed;
+  emscripten_fetch(&attr, (line_->url + path).c_str());
+}
+
+#endif
+
+BoardLink::~BoardLink() {
+  {
+    std::lock_guard lock(line_->mutex);
+    line_->stopping = true;
   }
   line_->wake.notify_all();
 }
@@ -69,6 +126,7 @@ void BoardLink::deliver() {
   }
 }
 
+#ifndef __EMSCRIPTEN__
 void BoardLink::work(const std::shared_ptr<Line>& line) {
   std::unique_lock lock(line->mutex);
   for (;;) {
@@ -82,5 +140,7 @@ void BoardLink::work(const std::shared_ptr<Line>& line) {
     line->answered.push_back(std::move(job));
   }
 }
+
+#endif
 
 }  // namespace game

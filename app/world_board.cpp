@@ -323,9 +323,29 @@ void WorldBoard::fetchReplay(long long roundId, const std::function<void(const s
 void connectWorldBoard(App& app, const eng::LaunchOptions& options) {
   std::string url = options.boardUrl;
   if (url.empty()) url = readBoardSettings(app.engine.system.documentsFolder()).boardUrl;
+  std::function<void()> before = app.engine.onFrameEnd;
+#ifdef __EMSCRIPTEN__
+  // The page's own origin is the board when the score server serves the page.
+  if (url.empty()) {
+    auto probe = std::make_shared<BoardLink>("");
+    probe->send("/healthz", "", [&app, probe](const BoardAnswer& a) {
+      const json health = json::parse(a.body, nullptr, false);
+      if (a.status != 200 || !health.is_object() || health.value("status", "") != "ok") return;
+      eng::log("world board: this page's server");
+      app.worldBoard = std::make_shared<WorldBoard>(app, "", false);
+    });
+    app.engine.onFrameEnd = [&app, before, probe]() mutable {
+      if (before) before();
+      if (probe) probe->deliver();
+      if (!app.worldBoard) return;
+      probe.reset();  // the board is found: the probe has done its work
+      app.worldBoard->watch();
+    };
+    return;
+  }
+#endif
   if (url.empty()) return;  // offline: no board, no word of one
   app.worldBoard = std::make_shared<WorldBoard>(app, url, options.headless);
-  std::function<void()> before = app.engine.onFrameEnd;
   app.engine.onFrameEnd = [&app, before] {
     if (before) before();
     if (app.worldBoard) app.worldBoard->watch();

@@ -63,8 +63,9 @@ eng::Obj drawNameEditor(eng::Scene& scene, const std::string& name,
   const std::string keys = kKeys;
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const char c = keys[i];
-    const double x = left + double(i % kColumns) * (kKeyWidth + kKeyGap);
-    const double y = eng::StageFrame::cy - 48 + double(i / kColumns) * (kKeyHeight + kKeyGap);
+    const std::size_t row = i / kColumns, column = i % kColumns;
+    const double x = left + double(column) * (kKeyWidth + kKeyGap);
+    const double y = eng::StageFrame::cy - 48 + double(row) * (kKeyHeight + kKeyGap);
     key(
         scene, c == ' ' ? "space" : std::string(1, c), x, y, c == ' ' ? kKeyWidth + 14 : kKeyWidth,
         [typed, show, c] {
