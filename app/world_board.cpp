@@ -122,7 +122,9 @@ void WorldBoard::takeTicket(const BoardAnswer& answer, long long roundScene) {
   }
   const long long wallclock = body["wallclock"];
   if (wallclock < 0 || wallclock > eng::kLatestWallclock || !app_.recorder) return;
+  const long long before = engine.wallClock.seconds();
   app_.recorder->rebaseWallclock(wallclock);
+  wallclockShift_ += before - engine.wallClock.seconds();
   ticket_ = Ticket{body["ticket"], wallclock, body["expires"], roundScene};
 }
 

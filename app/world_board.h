@@ -52,6 +52,9 @@ public:
   // game's loop.
   // The player's name on the board; a new one is kept in the settings.
   const std::string& name() const { return name_; }
+  // How far the tickets moved the wall clock from the player's own: the
+  // local board dates its entries by the player's clock.
+  long long wallclockShift() const { return wallclockShift_; }
   void rename(const std::string& name);
   void fetchPages(const std::function<void(const WorldPages&)>& done);
   void fetchReplay(long long roundId, const std::function<void(const std::string& file)>& done);
@@ -86,7 +89,8 @@ private:
   std::optional<Ticket> ticket_;
   long long roundScene_ = -1;
   long long roundBegan_ = 0;  // the round scene's own time when it was seen
-  eng::Obj panelText_;        // the answer, on the win panel
+  long long wallclockShift_ = 0;
+  eng::Obj panelText_;  // the answer, on the win panel
 };
 
 // Connects the game to the board that --board or the settings file names;

@@ -2,6 +2,7 @@
 // and ranked, one that cannot be sent waits in pending/ for the next start,
 // and a round with no board or no ticket stays on the local board.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <fstream>
@@ -96,6 +97,15 @@ TEST(GameBoard, AWonRoundWithATicketIsSentRankedAndShownOnTheWinPanel) {
   const std::string name = board.body["entries"][0]["alias"];
   EXPECT_TRUE(name.starts_with("Gunner-")) << name;
   EXPECT_EQ(pendingRounds(dir.path() / "save"), 0u);
+  // The local board dates the win by the player's clock (the driver's starts at 1 Jan 2026), not the ticket's.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir.path() / "save" / "DuvaziDBA.db").c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* played = nullptr;
+  sqlite3_prepare_v2(db, "SELECT played FROM localboards", -1, &played, nullptr);
+  ASSERT_EQ(sqlite3_step(played), SQLITE_ROW);
+  EXPECT_NEAR(double(sqlite3_column_int64(played, 0)), 1767225600.0 + 170, 30);
+  sqlite3_finalize(played);
+  sqlite3_close(db);
   // The key is kept beside the settings and is in no replay and no line printed.
   const std::string key = readFile(dir.path() / "save" / "player.key").substr(0, 32);
   EXPECT_EQ(run.log.find(key), std::string::npos);
