@@ -81,7 +81,15 @@ private:
     view_ = drawBoardView(
         scene_, local_->scores(), [this] { backButton(); }, replays);
     worldShown_ = false;
+    tabsDrawn_ = false;
     drawTabs();
+    // In the browser the board is found a moment after the start: the tabs come when it is.
+    if (!tabsDrawn_ && !waitingForBoard_) {
+      waitingForBoard_ = true;
+      scene_.every(200, [this] {
+        if (!tabsDrawn_ && view_ && !worldShown_) drawTabs();
+      });
+    }
     // The boards' own heading replaces the title, which would show between them.
     if (leaderboardTitle) leaderboardTitle->alpha = 0;
   }
@@ -90,6 +98,7 @@ private:
   // keys and a pad reach them as a finger does.
   void drawTabs() {
     if (!app_.worldBoard || !view_) return;
+    tabsDrawn_ = true;
     const eng::StageFrame& f = scene_.engine().stage;
     const auto tab = [this, &f](const char* name, const char* label, double fromRight, bool chosen, auto pressed) {
       eng::Obj button = scene_.button("back3.png", "back3.png", {62, 22}, pressed, view_.get());
@@ -208,7 +217,7 @@ private:
   eng::Obj view_;
   bool leaving_ = false;
   // The World tab: shown, its pages once fetched, and whether this scene is still there for an answer.
-  bool worldShown_ = false, fetching_ = false;
+  bool worldShown_ = false, fetching_ = false, tabsDrawn_ = false, waitingForBoard_ = false;
   std::optional<WorldPages> worldPages_;
   eng::Obj nameEditor_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
