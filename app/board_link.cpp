@@ -27,6 +27,9 @@ BoardAnswer request(const std::string& url, const std::string& path, const std::
                                 std::min(kConnectSeconds * 1000, timeoutMs) % 1000 * 1000);
   client.set_read_timeout(timeoutMs / 1000, timeoutMs % 1000 * 1000);
   client.set_write_timeout(timeoutMs / 1000, timeoutMs % 1000 * 1000);
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
+  client.enable_server_certificate_verification(true);  // an https board proves who it is
+#endif
   httplib::Result result = body.empty() ? client.Get(path) : client.Post(path, body, "application/json");
   if (result) answer = {result->status, result->body};
 #else

@@ -347,6 +347,10 @@ void connectWorldBoard(App& app, const eng::LaunchOptions& options) {
   }
 #endif
   if (url.empty()) return;  // offline: no board, no word of one
+  if (!url.starts_with("http://") && !url.starts_with("https://")) {
+    eng::log("world board: the settings' board is not an http:// or https:// address; the game stays offline");
+    return;
+  }
   app.worldBoard = std::make_shared<WorldBoard>(app, url, options.headless);
   app.engine.onFrameEnd = [&app, before] {
     if (before) before();
