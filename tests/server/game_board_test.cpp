@@ -226,6 +226,14 @@ TEST(GameBoard, WithNoBoardSetTheGameAsksNothing) {
   EXPECT_EQ(run.log.find("world board"), std::string::npos) << run.log;
   EXPECT_FALSE(fs::exists(dir.path() / "save" / "player.key"));
   EXPECT_FALSE(fs::exists(dir.path() / "save" / "settings"));
+  // Not one connection to a network address in a level round, where a board would be asked for a ticket.
+  const fs::path trace = dir.path() / "connect.trace";
+  const int traced = runProgram({"/usr/bin/strace", "-f", "-qq", "-e", "trace=connect,sendto", "-o", trace.string(),
+                                 TG_BINARY, "--headless", "--start-scene", "level1", "--run-for", "5000", "--data-dir",
+                                 (dir.path() / "save").string()});
+  if (traced != 0 || !fs::exists(trace)) GTEST_SKIP() << "strace cannot trace here";
+  const std::string calls = readFile(trace);
+  EXPECT_EQ(calls.find("AF_INET"), std::string::npos) << calls;
 }
 
 }  // namespace
