@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -83,6 +84,17 @@ std::string playerKey(const fs::path& folder) {
     return "";
   }
   return key;
+}
+
+std::string boardName(const std::string& typed) {
+  const std::size_t first = typed.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  const std::string name = typed.substr(first, typed.find_last_not_of(' ') - first + 1);
+  if (name.size() > kLongestBoardName) return "";
+  for (char c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != ' ' && c != '-' && c != '_' && c != '.') return "";
+  }
+  return name;
 }
 
 std::string defaultPlayerName() {

@@ -21,6 +21,12 @@ std::string writeBoardSettings(const std::filesystem::path& folder, const BoardS
 // neither read nor made.
 std::string playerKey(const std::filesystem::path& folder);
 
+// The name as the board takes it: the outer spaces trimmed; "" when it is
+// empty, longer than 16 characters or holds anything but letters, digits,
+// spaces and "-_.".
+inline constexpr std::size_t kLongestBoardName = 16;
+std::string boardName(const std::string& typed);
+
 // The name a player starts with: "Gunner-" and four random digits.
 std::string defaultPlayerName();
 

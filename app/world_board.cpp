@@ -1,6 +1,7 @@
 #include "app/world_board.h"
 
 #include <algorithm>
+#include <cctype>
 #include <ctime>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -31,6 +32,7 @@ constexpr int kRoundWaitMs = 60000;
 constexpr eng::Ms kPanelShown = 2200;
 constexpr eng::Ms kFirstRetry = 5000, kLongestRetry = 300000;
 constexpr std::size_t kLongestPending = 512 * 1024;
+constexpr int kMostRenames = 3;
 
 const char* boardOf(const std::string& level) {
   if (level == "level1") return "easy";
@@ -45,6 +47,16 @@ std::string reasonOf(const BoardAnswer& answer) {
   return "status " + std::to_string(answer.status);
 }
 
+// The file name of a pending round: the ticket's letters and digits only,
+// so that no answer of a server can name a path.
+std::string pendingName(const std::string& ticket) {
+  std::string name;
+  for (char c : ticket) {
+    if (std::isalnum(static_cast<unsigned char>(c)) && name.size() < 32) name += c;
+  }
+  return name.empty() ? "round" : name;
+}
+
 long long realNow() { return static_cast<long long>(std::time(nullptr)); }
 
 }  // namespace
@@ -56,7 +68,7 @@ WorldBoard::WorldBoard(App& app, std::string url, bool waitHere)
       key_(playerKey(folder_)),
       link_(std::move(url)) {
   BoardSettings settings = readBoardSettings(folder_);
-  name_ = settings.name;
+  name_ = boardName(settings.name);
   if (name_.empty()) {
     name_ = defaultPlayerName();
     settings.name = name_;
@@ -142,7 +154,7 @@ void WorldBoard::roundWon(const eng::Replay& won) {
   // Kept before it is sent: a game closed on the win panel sends it at the next start.
   std::error_code ec;
   fs::create_directories(folder_ / "pending", ec);
-  round->file = folder_ / "pending" / (round->ticket.substr(0, 32) + ".json");
+  round->file = folder_ / "pending" / (pendingName(round->ticket) + ".json");
   const json kept{
       {"ticket", round->ticket}, {"expires", round->expires}, {"level", round->level}, {"replay", round->replay}};
   if (const std::string why = writeWholeFile(round->file, kept.dump()); !why.empty()) {
@@ -166,7 +178,8 @@ void WorldBoard::send(const std::shared_ptr<Sending>& round) {
 void WorldBoard::answered(const std::shared_ptr<Sending>& round, const BoardAnswer& answer) {
   if (!answer.reached() || answer.status >= 500 || answer.status == 429) return retryLater(round);
   std::error_code ec;
-  if (answer.status == 409 && reasonOf(answer).find("belongs to another player") != std::string::npos) {
+  if (answer.status == 409 && reasonOf(answer).find("belongs to another player") != std::string::npos &&
+      round->renames++ < kMostRenames) {
     // The name is another player's: this player takes a new one and sends again.
     eng::log("world board: the name " + name_ + " is taken");
     rename(defaultPlayerName());

@@ -71,6 +71,7 @@ private:
     long long expires = 0;
     long long roundScene = -1;  // the round whose panel shows the answer
     int tries = 0;
+    int renames = 0;  // new names taken for it, the earlier ones being others'
   };
   void askTicket(long long roundScene);
   void takeTicket(const BoardAnswer& answer, long long roundScene);

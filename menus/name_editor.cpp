@@ -1,15 +1,14 @@
 #include "menus/name_editor.h"
 
-#include <cctype>
 #include <memory>
 
+#include "app/board_settings.h"
 #include "menus/screen.h"
 
 namespace game {
 
 namespace {
 
-constexpr std::size_t kLongestName = 16;
 constexpr const char* kKeys = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_. ";
 constexpr int kColumns = 10;
 constexpr double kKeyWidth = 30, kKeyHeight = 24, kKeyGap = 4;
@@ -28,17 +27,6 @@ eng::Obj key(eng::Scene& scene, const std::string& label, double x, double y, do
 }
 
 }  // namespace
-
-std::string boardName(const std::string& typed) {
-  const std::size_t first = typed.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  const std::string name = typed.substr(first, typed.find_last_not_of(' ') - first + 1);
-  if (name.size() > kLongestName) return "";
-  for (char c : name) {
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != ' ' && c != '-' && c != '_' && c != '.') return "";
-  }
-  return name;
-}
 
 eng::Obj drawNameEditor(eng::Scene& scene, const std::string& name,
                         const std::function<void(const std::string& name)>& done) {
@@ -69,7 +57,7 @@ eng::Obj drawNameEditor(eng::Scene& scene, const std::string& name,
     key(
         scene, c == ' ' ? "space" : std::string(1, c), x, y, c == ' ' ? kKeyWidth + 14 : kKeyWidth,
         [typed, show, c] {
-          if (typed->size() < kLongestName) *typed += c;
+          if (typed->size() < kLongestBoardName) *typed += c;
           show();
         },
         editor.get());

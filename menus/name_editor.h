@@ -14,9 +14,4 @@ namespace game {
 eng::Obj drawNameEditor(eng::Scene& scene, const std::string& name,
                         const std::function<void(const std::string& name)>& done);
 
-// The name as the board takes it: the outer spaces trimmed; "" when it is
-// empty, longer than 16 characters or holds anything but letters, digits,
-// spaces and "-_.".
-std::string boardName(const std::string& typed);
-
 }  // namespace game

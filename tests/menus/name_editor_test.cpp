@@ -1,6 +1,6 @@
-#include "menus/name_editor.h"
-
 #include <gtest/gtest.h>
+
+#include "app/board_settings.h"
 
 namespace game {
 namespace {
