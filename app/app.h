@@ -39,6 +39,9 @@ public:
 
   std::string alias;  // from the game service's sign-in; nothing reads it
 
+  // The world board the won rounds go to; none when no board is set.
+  std::shared_ptr<class WorldBoard> worldBoard;
+
 private:
   std::unique_ptr<Sfx> sfx_;
 

@@ -3,6 +3,7 @@
 #include "app/round_replays.h"
 #include "app/startup.h"
 #include "app/transit.h"
+#include "app/world_board.h"
 #include "battle/level.h"
 #include "menus/credits.h"
 #include "menus/leaderboard.h"
@@ -39,7 +40,10 @@ void boot(eng::Engine& engine, const eng::LaunchOptions& options) {
   // An unknown start scene is refused by the caller; nothing starts up
   // before that, so no save file is made for a run that never plays.
   if (!options.startScene.empty() && !engine.scenes.has(options.startScene)) return;
-  if (options.replayFile.empty()) recordRounds(*app, options);
+  if (options.replayFile.empty()) {
+    recordRounds(*app, options);
+    connectWorldBoard(*app, options);
+  }
   startUp(*app, options);
   if (app->recorder) app->recorder->watch(false);
 }

@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "app/whole_file.h"
+#include "app/world_board.h"
 #include "battle/profile.h"
 #include "engine/log.h"
 #include "engine/replay.h"
@@ -98,8 +99,10 @@ void recordRounds(App& app, const eng::LaunchOptions& options) {
   app.recorder = std::make_unique<eng::RoundRecorder>(app.engine, std::set<std::string>{"level1", "level2"},
                                                       [files](const eng::Replay& r) { files->keep(r); });
   // A won round is kept at once: the player may close the game on the victory screen.
-  app.recorder->onDecided = [files](const eng::Replay& r) {
-    if (r.outcome.result == "won") files->keep(r);
+  app.recorder->onDecided = [&app, files](const eng::Replay& r) {
+    if (r.outcome.result != "won") return;
+    files->keep(r);
+    if (app.worldBoard) app.worldBoard->roundWon(r);
   };
   app.engine.finishRun = [&app, files] {
     app.recorder.reset();  // the round still on ends with the run

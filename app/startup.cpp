@@ -4,6 +4,7 @@
 #include "app/poster.h"
 #include "app/routes.h"
 #include "app/score_table.h"
+#include "app/world_board.h"
 #include "engine/log.h"
 
 namespace game {
@@ -60,7 +61,9 @@ void startUp(App& app, const eng::LaunchOptions& options) {
   auto* local = dynamic_cast<eng::LocalGameServices*>(engine.services.get());
   if (local) {
     app.scoreTable = std::make_shared<ScoreTable>(app.saveStore);
-    local->keepScoresIn(app.scoreTable, [&engine] { return engine.wallClock.seconds(); });
+    local->keepScoresIn(app.scoreTable, [&app] {
+      return app.engine.wallClock.seconds() + (app.worldBoard ? app.worldBoard->wallclockShift() : 0);
+    });
   }
   // The values the start-up goes by when the file holds no row.
   app.firstRunFlag = std::string("2");

@@ -30,6 +30,7 @@ const char* kUsage =
     "  --dump-on-signal FILE.json  the window writes the current scene's state to FILE on SIGUSR1\n"
     "  --record FILE            write the replay of the run's round to FILE (else last-round.replay\n"
     "                           in the save folder)\n"
+    "  --board URL              send won rounds to the world board at URL (http://HOST:PORT)\n"
     "  --replay FILE            play the round recorded in FILE: in the window, Space pauses, 1, 2 and 4\n"
     "                           set the speed, Escape leaves; with --headless, as fast as it goes, then\n"
     "                           print its outcome (exit 0 when it matches the recorded one, 1 when not)\n"
@@ -115,6 +116,11 @@ bool parseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& out
     } else if (a == "--record") {
       if (!value(out.recordFile)) return false;
       if (out.recordFile.empty()) return error = "--record wants a file, not an empty name", false;
+    } else if (a == "--board") {
+      if (!value(out.boardUrl)) return false;
+      if (!out.boardUrl.starts_with("http://") && !out.boardUrl.starts_with("https://")) {
+        return error = "--board wants an http:// or https:// address, not '" + out.boardUrl + "'", false;
+      }
     } else if (a == "--replay") {
       if (!value(out.replayFile)) return false;
       if (out.replayFile.empty()) return error = "--replay wants a file, not an empty name", false;
@@ -140,6 +146,7 @@ bool parseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& out
     for (const auto& [given, why] : {std::pair{!out.inputFile.empty(), "--input"},
                                      {!out.startScene.empty(), "--start-scene"},
                                      {!out.recordFile.empty(), "--record"},
+                                     {!out.boardUrl.empty(), "--board"},
                                      {out.runFor.has_value(), "--run-for"},
                                      {out.wallclock.has_value(), "--wallclock"}}) {
       if (given) return error = std::string(why) + " does not go with --replay: the replay brings its own round", false;

@@ -26,6 +26,7 @@ struct LaunchOptions {
   std::string signalDumpFile;  // the window writes a dump here on SIGUSR1
   std::string recordFile;      // the round's replay goes here
   std::string replayFile;      // plays this replay instead of the game
+  std::string boardUrl;        // the world board the rounds are sent to (none: offline)
 };
 
 // Parses the arguments after the program name; on failure returns false and

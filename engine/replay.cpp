@@ -65,6 +65,11 @@ void RoundRecorder::watch(bool inFrame) {
   decided_ = false;
 }
 
+void RoundRecorder::rebaseWallclock(long long second) {
+  engine_.wallClock.makeVirtual(second);
+  if (round_) round_->wallclockBase = second;
+}
+
 void RoundRecorder::finish() {
   if (!round_) return;
   // The run ended with the round on: its scene is still the current one.

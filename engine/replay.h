@@ -32,6 +32,9 @@ public:
   // Hands over the round so far at the end of the frame in which it was won
   // or lost; it is still handed to `done` when it ends.
   std::function<void(const Replay&)> onDecided;
+  // Starts the wall clock again so that time 0 reads `second` (a world
+  // board's ticket); the round on records that as its wall clock.
+  void rebaseWallclock(long long second);
 
 private:
   void finish();

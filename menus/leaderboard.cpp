@@ -1,15 +1,19 @@
 #include "menus/leaderboard.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "app/app.h"
 #include "app/back_key.h"
 #include "app/round_replays.h"
 #include "app/routes.h"
+#include "engine/edges.h"
 #include "engine/log.h"
 #include "menus/board_view.h"
+#include "menus/name_editor.h"
 #include "menus/screen.h"
+#include "menus/world_view.h"
 
 namespace game {
 
@@ -53,6 +57,10 @@ public:
   void publish(eng::StateDump& out) const override {
     out.set("leaderboardKeysActive", keys_.active());
     out.set("boardViewShown", view_ != nullptr);
+    if (app_.worldBoard) {
+      out.set("worldTabShown", worldShown_);
+      out.set("playerName", app_.worldBoard->name());
+    }
   }
 
 private:
@@ -72,8 +80,108 @@ private:
     replays.watch = [this](const std::string& file) { watchReplay(file); };
     view_ = drawBoardView(
         scene_, local_->scores(), [this] { backButton(); }, replays);
+    worldShown_ = false;
+    tabsDrawn_ = false;
+    drawTabs();
+    // In the browser the board is found a moment after the start: the tabs come when it is.
+    if (!tabsDrawn_ && !waitingForBoard_) {
+      waitingForBoard_ = true;
+      scene_.every(200, [this] {
+        if (!tabsDrawn_ && view_ && !worldShown_) drawTabs();
+      });
+    }
     // The boards' own heading replaces the title, which would show between them.
     if (leaderboardTitle) leaderboardTitle->alpha = 0;
+  }
+
+  // Local and World, when the game has a world board: push buttons, so the
+  // keys and a pad reach them as a finger does.
+  void drawTabs() {
+    if (!app_.worldBoard || !view_) return;
+    tabsDrawn_ = true;
+    const eng::StageFrame& f = scene_.engine().stage;
+    const auto tab = [this, &f](const char* name, const char* label, double fromRight, bool chosen, auto pressed) {
+      eng::Obj button = scene_.button("back3.png", "back3.png", {62, 22}, pressed, view_.get());
+      button->name = name;
+      button->x = f.R - fromRight;
+      button->y = f.T + 24;
+      eng::Obj text = whiteText(scene_, label, 16, view_.get());
+      text->x = button->x;
+      text->y = button->y;
+      if (chosen) scene_.engine().display.setText(*text, std::string("> ") + label + " <");
+      eng::pin(button, eng::EdgeX::Right, eng::EdgeY::Top);
+      eng::pin(text, eng::EdgeX::Right, eng::EdgeY::Top);
+    };
+    tab("localTab", "Local", 110, !worldShown_, [this] {
+      if (worldShown_ && keys_.active() && !leaving_) scene_.after(0, [this] { swapView(false); });
+    });
+    tab("worldTab", "World", 42, worldShown_, [this] {
+      if (!worldShown_ && keys_.active() && !leaving_) scene_.after(0, [this] { swapView(true); });
+    });
+  }
+
+  void swapView(bool world) {
+    if (!keys_.active() || leaving_) return;
+    scene_.engine().audio->play(app_.sfx()["ButtonTap"], false);
+    if (view_) view_->removeSelf();
+    view_ = nullptr;
+    if (!world) return openView();
+    worldShown_ = true;
+    view_ = drawWorldView(
+        scene_, worldPages_ ? &*worldPages_ : nullptr, [this] { backButton(); },
+        [this](long long id) { watchWorldRound(id); });
+    drawTabs();
+    drawNameButton();
+    if (worldPages_ || fetching_) return;
+    fetching_ = true;
+    app_.worldBoard->fetchPages([this, alive = alive_](const WorldPages& pages) {
+      if (!*alive) return;
+      fetching_ = false;
+      worldPages_ = pages;
+      if (worldShown_ && view_) swapView(true);
+    });
+  }
+
+  // The player's name, changed on a screen of its own over the World tab.
+  void drawNameButton() {
+    const eng::StageFrame& f = scene_.engine().stage;
+    eng::Obj button = scene_.button(
+        "back3.png", "back3.png", {112, 22},
+        [this] {
+          if (keys_.active() && !leaving_ && !nameEditor_) scene_.after(0, [this] { editName(); });
+        },
+        view_.get());
+    button->name = "nameButton";
+    button->x = f.L + 122;
+    button->y = f.T + 24;
+    eng::Obj text = whiteText(scene_, app_.worldBoard->name(), 14, view_.get());
+    text->x = button->x;
+    text->y = button->y;
+    eng::pin(button, eng::EdgeX::Left, eng::EdgeY::Top);
+    eng::pin(text, eng::EdgeX::Left, eng::EdgeY::Top);
+  }
+
+  void editName() {
+    if (!view_ || nameEditor_) return;
+    scene_.engine().audio->play(app_.sfx()["ButtonTap"], false);
+    view_->alpha = 0;
+    nameEditor_ = drawNameEditor(scene_, app_.worldBoard->name(), [this](const std::string& name) {
+      scene_.after(0, [this, name] {
+        if (!nameEditor_) return;
+        nameEditor_->removeSelf();
+        nameEditor_ = nullptr;
+        if (!name.empty()) app_.worldBoard->rename(name);
+        swapView(true);
+      });
+    });
+  }
+
+  // A round of the world board: fetched into the save folder, then watched as a local one.
+  void watchWorldRound(long long id) {
+    if (leaving_ || !keys_.active()) return;
+    app_.worldBoard->fetchReplay(id, [this, alive = alive_](const std::string& file) {
+      if (*alive && !file.empty()) watchReplay(file);
+    });
   }
 
   // The round plays in a window of its own; this one waits behind it.
@@ -93,6 +201,9 @@ private:
   }
 
   void closeView() {
+    *alive_ = false;
+    if (nameEditor_) nameEditor_->removeSelf();
+    nameEditor_ = nullptr;
     if (local_) local_->setView(nullptr);
     if (view_) view_->removeSelf();
     view_ = nullptr;
@@ -105,6 +216,11 @@ private:
   eng::LocalGameServices* local_ = nullptr;
   eng::Obj view_;
   bool leaving_ = false;
+  // The World tab: shown, its pages once fetched, and whether this scene is still there for an answer.
+  bool worldShown_ = false, fetching_ = false, tabsDrawn_ = false, waitingForBoard_ = false;
+  std::optional<WorldPages> worldPages_;
+  eng::Obj nameEditor_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace

@@ -78,7 +78,8 @@ try:
         chrome.wait_for(f"scene {name}", lambda: state().get("scene") == name, timeout)
 
     def no_errors(what):
-        errors = chrome.errors()
+        # Served as plain files, the page's one look for a world board (/healthz) finds none.
+        errors = [e for e in chrome.errors() if not e.endswith("/healthz")]
         assert not errors, f"console errors {what}: {errors}"
 
     def build_caches():

@@ -1,0 +1,121 @@
+#include "menus/world_view.h"
+
+#include "engine/edges.h"
+#include "menus/board_view.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* kFont = "Digitalt.ttf";
+constexpr double kPanelWidth = 224, kPanelHeight = 262, kRowHeight = 16, kRowText = 12, kPlayMark = 13;
+constexpr double kRankX = -90, kAliasX = -40, kTimeX = 40, kPlayX = 96;
+constexpr eng::Color kGold{236, 188, 72, 255}, kPanel{18, 16, 34, 222}, kVeil{6, 6, 16, 170};
+constexpr eng::Color kWhite{255, 255, 255, 255};
+
+eng::Obj text(eng::Scene& scene, const std::string& s, double size, eng::Color color, double x, double y,
+              eng::DisplayObject* parent) {
+  eng::Obj t = scene.text(s, kFont, size, color, parent);
+  t->x = x;
+  t->y = y;
+  return t;
+}
+
+eng::Obj rect(eng::Scene& scene, eng::Size size, eng::Color fill, double x, double y, eng::DisplayObject* parent) {
+  eng::Obj r = scene.rect(size, fill, parent);
+  r->x = x;
+  r->y = y;
+  return r;
+}
+
+struct Drawing {
+  eng::Scene& scene;
+  const std::string& playerName;
+  const std::function<void(long long)>& watch;
+};
+
+void drawRow(const Drawing& d, const WorldEntry& e, double y, eng::DisplayObject* panel) {
+  const eng::Color c = e.alias == d.playerName ? kGold : kWhite;
+  eng::Assets& assets = d.scene.engine().assets;
+  const auto drawable = [&assets](char32_t ch) { return assets.hasGlyph(kFont, kRowText, ch); };
+  text(d.scene, std::to_string(e.rank) + ".", kRowText, c, kRankX, y, panel);
+  text(d.scene, boardAlias(e.alias, drawable), kRowText, c, kAliasX, y, panel);
+  text(d.scene, boardTime(e.seconds), kRowText, c, kTimeX, y, panel);
+  auto watch = d.watch;
+  const long long id = e.id;
+  eng::Obj mark = d.scene.button(
+      "ContinueButton.png", "ContinueOverButton.png", {kPlayMark, kPlayMark},
+      [watch, id] {
+        if (watch) watch(id);
+      },
+      panel);
+  mark->name = std::string(panel->name) + " play " + std::to_string(e.rank);
+  mark->x = kPlayX;
+  mark->y = y;
+}
+
+void drawPage(const Drawing& d, const char* heading, const WorldPage& page, double dx, double y,
+              eng::DisplayObject* view) {
+  eng::Obj panel = d.scene.group(view);
+  panel->name = std::string("world ") + heading;
+  panel->x = eng::StageFrame::cx + dx;
+  panel->y = y;
+  rect(d.scene, {kPanelWidth + 4, kPanelHeight + 4}, kGold, 0, 0, panel.get());
+  rect(d.scene, {kPanelWidth, kPanelHeight}, kPanel, 0, 0, panel.get());
+  const double top = -kPanelHeight / 2;
+  text(d.scene, std::string(heading) + " (" + std::to_string(page.total) + ")", 20, kGold, 0, top + 16, panel.get());
+  if (page.best.empty()) {
+    text(d.scene, "No round on the board yet", 16, kWhite, 0, 0, panel.get())->name =
+        std::string("world empty ") + heading;
+    return;
+  }
+  double rowY = top + 40;
+  long long lastRank = 0;
+  for (const WorldEntry& e : page.best) {
+    drawRow(d, e, rowY, panel.get());
+    lastRank = e.rank;
+    rowY += kRowHeight;
+  }
+  // The player's own place, when the ten best do not hold it.
+  bool gap = false;
+  for (const WorldEntry& e : page.around) {
+    if (e.rank <= lastRank) continue;
+    if (!gap) {
+      text(d.scene, "...", kRowText, kWhite, 0, rowY, panel.get());
+      rowY += kRowHeight;
+      gap = true;
+    }
+    drawRow(d, e, rowY, panel.get());
+    rowY += kRowHeight;
+  }
+}
+
+}  // namespace
+
+eng::Obj drawWorldView(eng::Scene& scene, const WorldPages* pages, std::function<void()> back,
+                       const std::function<void(long long roundId)>& watch) {
+  const eng::StageFrame& f = scene.engine().stage;
+  eng::Obj view = scene.group();
+  view->name = "worldView";
+  rect(scene, {f.R - f.L, f.B - f.T}, kVeil, (f.L + f.R) / 2, (f.T + f.B) / 2, view.get());
+  text(scene, "World board", 26, kWhite, eng::StageFrame::cx, f.T + 24, view.get());
+  const double y = f.T + 42 + (kPanelHeight + 4) / 2;
+  if (!pages) {
+    text(scene, "Loading...", 22, kGold, eng::StageFrame::cx, eng::StageFrame::cy, view.get())->name = "worldLoading";
+  } else if (!pages->reached) {
+    text(scene, "World board offline", 22, kWhite, eng::StageFrame::cx, eng::StageFrame::cy, view.get())->name =
+        "worldOffline";
+  } else {
+    const Drawing d{scene, pages->playerName, watch};
+    drawPage(d, "Easy", pages->easy, -116, y, view.get());
+    drawPage(d, "Hard", pages->hard, 116, y, view.get());
+  }
+  eng::Obj button = scene.button("menuButton.png", "menuButtonOver.png", {40, 41}, std::move(back), view.get());
+  button->name = "boardBackButton";
+  button->x = f.L + 30;
+  button->y = f.T + 25;
+  eng::pin(button, eng::EdgeX::Left, eng::EdgeY::Top);
+  return view;
+}
+
+}  // namespace game
