@@ -64,8 +64,8 @@ void placeInColumn(Level& lv) {
     (*p)->y = y;
   }
   const RoundEnd& r = lv.result;
-  for (const eng::Obj& o :
-       {r.winPanel, r.finalTimeText, r.bestTimeText, r.failPanel, r.nextButton, r.reloadButton, r.resultMenuButton}) {
+  for (const eng::Obj& o : {r.winPanel, r.finalTimeText, r.bestTimeText, r.newBestText, r.failPanel, r.nextButton,
+                            r.reloadButton, r.resultMenuButton}) {
     if (o) o->x += shift;
   }
 }

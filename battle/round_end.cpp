@@ -23,6 +23,7 @@ using eng::Size;
 constexpr double cx = Level::cx, cy = Level::cy;
 const eng::Color kDarkGrey{51, 51, 51};
 const eng::Color kGold{255, 204, 51};
+constexpr double kButtonHalfGap = 27;  // from a result panel's middle to each of its two buttons
 
 Obj place(const Obj& o, const char* name, double x, double y, double alpha) {
   o->name = name;
@@ -145,6 +146,7 @@ void winScreen(Level& lv) {
 
 void loseScreen(Level& lv) {
   RoundEnd& r = lv.result;
+  if (r.reloadButton && r.resultMenuButton) r.reloadButton->x = r.resultMenuButton->x + 2 * kButtonHalfGap;
   lv.after(1000, [&lv] { slideBandsIn(lv); });
   lv.after(1200, [&lv, &r] {
     for (const Obj& o : {r.failPanel, r.reloadButton, r.resultMenuButton}) fadeIn(lv, o);
@@ -176,9 +178,12 @@ void buildResultObjects(Level& lv) {
   // Under the times, while BEST still shows the best from before this round.
   r.newBestText = place(lv.scene.text("NEW BEST!", "Digitalt.ttf", 15, kGold), "newBestText", cx, cy + 65, 0);
   r.failPanel = image(lv, "failPanel", "FailedBackEasy.png", {262, 300}, cx, cy, 0);
-  r.nextButton = button(lv, "nextButton", "nextbutton.png", "nextbuttonover.png", cx + 56, resultMenuEvent);
-  r.reloadButton = button(lv, "reloadButton", "reload.png", "reloadover.png", cx + 2, resultReloadEvent);
-  r.resultMenuButton = button(lv, "resultMenuButton", "menuButton.png", "menuButtonOver.png", cx - 54, resultMenuEvent);
+  // Each panel shows two buttons, centred under it: reload and next under a
+  // win, menu and reload under a loss (reload takes its place as the screen comes).
+  r.nextButton = button(lv, "nextButton", "nextbutton.png", "nextbuttonover.png", cx + kButtonHalfGap, resultMenuEvent);
+  r.reloadButton = button(lv, "reloadButton", "reload.png", "reloadover.png", cx - kButtonHalfGap, resultReloadEvent);
+  r.resultMenuButton =
+      button(lv, "resultMenuButton", "menuButton.png", "menuButtonOver.png", cx - kButtonHalfGap, resultMenuEvent);
 }
 
 void showBestTime(Level& lv) {

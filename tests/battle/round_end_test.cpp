@@ -65,9 +65,10 @@ TEST_F(RoundEndTest, TheResultObjectsStartHiddenOrOffScreen) {
   EXPECT_EQ(r().winPanel->image, "WinBackEasy.png");
   EXPECT_EQ(r().failPanel->image, "FailedBackEasy.png");
   // Along the panel's bottom, wherever the screen's shape puts the panel.
-  EXPECT_EQ(r().nextButton->x - r().winPanel->x, 56);
-  EXPECT_EQ(r().reloadButton->x - r().winPanel->x, 2);
-  EXPECT_EQ(r().resultMenuButton->x - r().winPanel->x, -54);
+  // Reload and next centred under the win panel; menu and reload under the fail panel (below).
+  EXPECT_EQ(r().nextButton->x - r().winPanel->x, 27);
+  EXPECT_EQ(r().reloadButton->x - r().winPanel->x, -27);
+  EXPECT_EQ(r().resultMenuButton->x - r().failPanel->x, -27);
   EXPECT_EQ(r().nextButton->y, cy + 130);
   EXPECT_EQ(r().finalTimeText->color.r, 51);
   EXPECT_EQ(r().bestTimeText->text, "—") << "the fresh save row's best, 200 minutes, is no best yet";
@@ -231,6 +232,7 @@ TEST_F(RoundEndTest, TheOncePartsRunOnceWhenBothCallersDetectTheLoss) {
   lose();
   runUntil(now() + 3000);
   EXPECT_EQ(events("sound play laugh").size(), laughs + 1);
+  EXPECT_EQ(r().reloadButton->x - r().failPanel->x, 27) << "menu and reload centred under the fail panel";
 }
 
 TEST_F(RoundEndTest, AnEndWithNoOutcomeChangesNothing) {
