@@ -33,6 +33,7 @@ constexpr eng::Ms kPanelShown = 2200;
 constexpr eng::Ms kFirstRetry = 5000, kLongestRetry = 300000;
 constexpr std::size_t kLongestPending = 512 * 1024;
 constexpr int kMostRenames = 3;
+constexpr double kPanelTextWidth = 236;  // inside the win panel's frame
 
 const char* boardOf(const std::string& level) {
   if (level == "level1") return "easy";
@@ -231,6 +232,9 @@ void WorldBoard::showOnPanel(const Sending& round, const std::string& text) {
   } else {
     engine.display.setText(*panelText_, text);
   }
+  // A long reason is made smaller to stay inside the panel.
+  const double scale = panelText_->width > kPanelTextWidth ? kPanelTextWidth / panelText_->width : 1.0;
+  panelText_->xScale = panelText_->yScale = scale;
 }
 
 void WorldBoard::resendPending() {
