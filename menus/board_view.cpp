@@ -40,7 +40,7 @@ eng::Obj rect(eng::Scene& scene, eng::Size size, eng::Color fill, double x, doub
 }
 
 // Columns of a row, as centres from the panel's centre.
-constexpr double kRankX = -94, kAliasX = -48, kTimeX = 18, kDateX = 72, kPlayX = 102;
+constexpr double kRankX = -100, kAliasX = -58, kTimeX = 8, kDateX = 62, kPlayX = 103;
 constexpr double kPlayMark = 16;
 
 constexpr double kRowText = 14;

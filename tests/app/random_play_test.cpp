@@ -35,12 +35,15 @@ TEST_P(RandomPlay, TheGameSurvivesAnyPlayer) {
       fs::temp_directory_path() / "tg-random-play" / (std::to_string(GetParam()) + "-" + std::to_string(getpid()));
   fs::remove_all(folder);
   fs::create_directories(folder);
-  randomplay::RandomPlayer player(seed, folder, TG_ASSET_DIR);
-  player.play(minutes * 60 * 1000);
-  EXPECT_EQ(player.problem, "");
-  std::string seen;
-  for (const std::string& scene : player.visited) seen += " " + scene;
-  std::printf("random play lane %d saw:%s\n", GetParam(), seen.c_str());
+  {
+    // The game goes first: the files it is still writing are done when it has gone.
+    randomplay::RandomPlayer player(seed, folder, TG_ASSET_DIR);
+    player.play(minutes * 60 * 1000);
+    EXPECT_EQ(player.problem, "");
+    std::string seen;
+    for (const std::string& scene : player.visited) seen += " " + scene;
+    std::printf("random play lane %d saw:%s\n", GetParam(), seen.c_str());
+  }
   fs::remove_all(folder);
 }
 

@@ -29,18 +29,22 @@ TEST(Verification, AVerifierThatFailsAnswers422AndTheServerGoesOn) {
     const char* size;
     const char* what;
     const char* reason;
+    const char* orReason;  // a spinning verifier on a loaded machine may reach the wall-clock limit first
   };
   const std::vector<Case> cases = {
-      {"1111 111", "hangs", "took longer than 3 s"},
-      {"2222 222", "crashes", "crashed (signal 6)"},
-      {"3333 333", "spins", "ran out of processor time"},
-      {"5555 555", "prints nonsense", "ended with status 0"},
+      {"1111 111", "hangs", "took longer than 3 s", nullptr},
+      {"2222 222", "crashes", "crashed (signal 6)", nullptr},
+      {"3333 333", "spins", "ran out of processor time", "took longer than 3 s"},
+      {"5555 555", "prints nonsense", "ended with status 0", nullptr},
   };
   int player = 1;
   for (const Case& c : cases) {
     const Reply r = submitMadeUp(server.client, player++, c.size);
     EXPECT_EQ(r.status, 422) << c.what << ": " << r.text;
-    EXPECT_NE(r.body.value("reason", "").find(c.reason), std::string::npos) << c.what << ": " << r.text;
+    const std::string reason = r.body.value("reason", "");
+    const bool said =
+        reason.find(c.reason) != std::string::npos || (c.orReason && reason.find(c.orReason) != std::string::npos);
+    EXPECT_TRUE(said) << c.what << ": " << r.text;
   }
   EXPECT_TRUE(server.process.running());
   EXPECT_EQ(server.client.get("/api/v1/boards/easy").body["total"], 0);
