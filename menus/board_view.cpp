@@ -6,6 +6,7 @@
 
 #include "battle/profile.h"
 #include "engine/edges.h"
+#include "menus/board_draw.h"
 #include "menus/screen.h"
 
 namespace game {
@@ -23,21 +24,6 @@ struct Board {
   const char* id;
   double dx;  // the panel's centre from cx
 };
-
-eng::Obj text(eng::Scene& scene, const std::string& s, double size, eng::Color color, double x, double y,
-              eng::DisplayObject* parent) {
-  eng::Obj t = scene.text(s, kFont, size, color, parent);
-  t->x = x;
-  t->y = y;
-  return t;
-}
-
-eng::Obj rect(eng::Scene& scene, eng::Size size, eng::Color fill, double x, double y, eng::DisplayObject* parent) {
-  eng::Obj r = scene.rect(size, fill, parent);
-  r->x = x;
-  r->y = y;
-  return r;
-}
 
 // Columns of a row, as centres from the panel's centre.
 constexpr double kRankX = -100, kAliasX = -58, kTimeX = 8, kDateX = 62, kPlayX = 103;
@@ -79,14 +65,14 @@ void appendUtf8(std::string& out, char32_t c) {
 }
 
 void drawRow(eng::Scene& scene, const eng::BoardEntry& e, int rank, bool latest, double y, eng::DisplayObject* panel) {
-  if (latest) rect(scene, {kPanelWidth - 12, kRowHeight - 2}, kLatestRow, 0, y, panel);
+  if (latest) boardRect(scene, {kPanelWidth - 12, kRowHeight - 2}, kLatestRow, 0, y, panel);
   const eng::Color c = latest ? kGold : kWhite;
-  text(scene, std::to_string(rank) + ".", kRowText, c, kRankX, y, panel);
+  boardText(scene, std::to_string(rank) + ".", kRowText, c, kRankX, y, panel);
   eng::Assets& assets = scene.engine().assets;
   const auto drawable = [&assets](char32_t ch) { return assets.hasGlyph(kFont, kRowText, ch); };
-  text(scene, boardAlias(e.alias, drawable), kRowText, c, kAliasX, y, panel);
-  text(scene, boardTime(e.value), 14, c, kTimeX, y, panel);
-  text(scene, boardDate(e.when), 12, c, kDateX, y, panel);
+  boardText(scene, boardAlias(e.alias, drawable), kRowText, c, kAliasX, y, panel);
+  boardText(scene, boardTime(e.value), 14, c, kTimeX, y, panel);
+  boardText(scene, boardDate(e.when), 12, c, kDateX, y, panel);
 }
 
 // The play mark of an entry whose replay was kept.
@@ -110,13 +96,13 @@ void drawBoard(eng::Scene& scene, eng::ScoreStore& scores, const Board& b, doubl
   panel->name = std::string("board ") + b.heading;
   panel->x = eng::StageFrame::cx + b.dx;
   panel->y = y;
-  rect(scene, {kPanelWidth + 4, kPanelHeight + 4}, kGold, 0, 0, panel.get());
-  rect(scene, {kPanelWidth, kPanelHeight}, kPanel, 0, 0, panel.get());
+  boardRect(scene, {kPanelWidth + 4, kPanelHeight + 4}, kGold, 0, 0, panel.get());
+  boardRect(scene, {kPanelWidth, kPanelHeight}, kPanel, 0, 0, panel.get());
   const double top = -kPanelHeight / 2;
-  text(scene, b.heading, 22, kGold, 0, top + 18, panel.get());
+  boardText(scene, b.heading, 22, kGold, 0, top + 18, panel.get());
   const std::vector<eng::BoardEntry> best = scores.best(b.id, kRows);
   if (best.empty()) {
-    text(scene, "No round won yet", 18, kWhite, 0, 0, panel.get())->name = std::string("empty ") + b.heading;
+    boardText(scene, "No round won yet", 18, kWhite, 0, 0, panel.get())->name = std::string("empty ") + b.heading;
     return;
   }
   const long long latest = scores.latest(b.id);
@@ -163,8 +149,8 @@ eng::Obj drawBoardView(eng::Scene& scene, eng::ScoreStore& scores, std::function
   const eng::StageFrame& f = scene.engine().stage;
   eng::Obj view = scene.group();
   view->name = "boardView";
-  rect(scene, {f.R - f.L, f.B - f.T}, kVeil, (f.L + f.R) / 2, (f.T + f.B) / 2, view.get());
-  text(scene, "Best times", 26, kWhite, eng::StageFrame::cx, f.T + 24, view.get());
+  boardRect(scene, {f.R - f.L, f.B - f.T}, kVeil, (f.L + f.R) / 2, (f.T + f.B) / 2, view.get());
+  boardText(scene, "Best times", 26, kWhite, eng::StageFrame::cx, f.T + 24, view.get());
   const double y = f.T + 42 + (kPanelHeight + 4) / 2;
   const Board boards[] = {{"Easy", battle::kEasy.leaderboardId, -116}, {"Hard", battle::kHard.leaderboardId, 116}};
   for (const Board& b : boards) drawBoard(scene, scores, b, y, view.get(), replays);

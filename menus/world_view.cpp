@@ -1,6 +1,7 @@
 #include "menus/world_view.h"
 
 #include "engine/edges.h"
+#include "menus/board_draw.h"
 #include "menus/board_view.h"
 
 namespace game {
@@ -13,21 +14,6 @@ constexpr double kRankX = -90, kAliasX = -40, kTimeX = 40, kPlayX = 96;
 constexpr eng::Color kGold{236, 188, 72, 255}, kPanel{18, 16, 34, 222}, kVeil{6, 6, 16, 170};
 constexpr eng::Color kWhite{255, 255, 255, 255};
 
-eng::Obj text(eng::Scene& scene, const std::string& s, double size, eng::Color color, double x, double y,
-              eng::DisplayObject* parent) {
-  eng::Obj t = scene.text(s, kFont, size, color, parent);
-  t->x = x;
-  t->y = y;
-  return t;
-}
-
-eng::Obj rect(eng::Scene& scene, eng::Size size, eng::Color fill, double x, double y, eng::DisplayObject* parent) {
-  eng::Obj r = scene.rect(size, fill, parent);
-  r->x = x;
-  r->y = y;
-  return r;
-}
-
 struct Drawing {
   eng::Scene& scene;
   const std::string& playerName;
@@ -38,9 +24,9 @@ void drawRow(const Drawing& d, const WorldEntry& e, double y, eng::DisplayObject
   const eng::Color c = e.alias == d.playerName ? kGold : kWhite;
   eng::Assets& assets = d.scene.engine().assets;
   const auto drawable = [&assets](char32_t ch) { return assets.hasGlyph(kFont, kRowText, ch); };
-  text(d.scene, std::to_string(e.rank) + ".", kRowText, c, kRankX, y, panel);
-  text(d.scene, boardAlias(e.alias, drawable), kRowText, c, kAliasX, y, panel);
-  text(d.scene, boardTime(e.seconds), kRowText, c, kTimeX, y, panel);
+  boardText(d.scene, std::to_string(e.rank) + ".", kRowText, c, kRankX, y, panel);
+  boardText(d.scene, boardAlias(e.alias, drawable), kRowText, c, kAliasX, y, panel);
+  boardText(d.scene, boardTime(e.seconds), kRowText, c, kTimeX, y, panel);
   auto watch = d.watch;
   const long long id = e.id;
   eng::Obj mark = d.scene.button(
@@ -60,12 +46,13 @@ void drawPage(const Drawing& d, const char* heading, const WorldPage& page, doub
   panel->name = std::string("world ") + heading;
   panel->x = eng::StageFrame::cx + dx;
   panel->y = y;
-  rect(d.scene, {kPanelWidth + 4, kPanelHeight + 4}, kGold, 0, 0, panel.get());
-  rect(d.scene, {kPanelWidth, kPanelHeight}, kPanel, 0, 0, panel.get());
+  boardRect(d.scene, {kPanelWidth + 4, kPanelHeight + 4}, kGold, 0, 0, panel.get());
+  boardRect(d.scene, {kPanelWidth, kPanelHeight}, kPanel, 0, 0, panel.get());
   const double top = -kPanelHeight / 2;
-  text(d.scene, std::string(heading) + " (" + std::to_string(page.total) + ")", 20, kGold, 0, top + 16, panel.get());
+  boardText(d.scene, std::string(heading) + " (" + std::to_string(page.total) + ")", 20, kGold, 0, top + 16,
+            panel.get());
   if (page.best.empty()) {
-    text(d.scene, "No round on the board yet", 16, kWhite, 0, 0, panel.get())->name =
+    boardText(d.scene, "No round on the board yet", 16, kWhite, 0, 0, panel.get())->name =
         std::string("world empty ") + heading;
     return;
   }
@@ -81,7 +68,7 @@ void drawPage(const Drawing& d, const char* heading, const WorldPage& page, doub
   for (const WorldEntry& e : page.around) {
     if (e.rank <= lastRank) continue;
     if (!gap) {
-      text(d.scene, "...", kRowText, kWhite, 0, rowY, panel.get());
+      boardText(d.scene, "...", kRowText, kWhite, 0, rowY, panel.get());
       rowY += kRowHeight;
       gap = true;
     }
@@ -97,13 +84,14 @@ eng::Obj drawWorldView(eng::Scene& scene, const WorldPages* pages, std::function
   const eng::StageFrame& f = scene.engine().stage;
   eng::Obj view = scene.group();
   view->name = "worldView";
-  rect(scene, {f.R - f.L, f.B - f.T}, kVeil, (f.L + f.R) / 2, (f.T + f.B) / 2, view.get());
-  text(scene, "World board", 26, kWhite, eng::StageFrame::cx, f.T + 24, view.get());
+  boardRect(scene, {f.R - f.L, f.B - f.T}, kVeil, (f.L + f.R) / 2, (f.T + f.B) / 2, view.get());
+  boardText(scene, "World board", 26, kWhite, eng::StageFrame::cx, f.T + 24, view.get());
   const double y = f.T + 42 + (kPanelHeight + 4) / 2;
   if (!pages) {
-    text(scene, "Loading...", 22, kGold, eng::StageFrame::cx, eng::StageFrame::cy, view.get())->name = "worldLoading";
+    boardText(scene, "Loading...", 22, kGold, eng::StageFrame::cx, eng::StageFrame::cy, view.get())->name =
+        "worldLoading";
   } else if (!pages->reached) {
-    text(scene, "World board offline", 22, kWhite, eng::StageFrame::cx, eng::StageFrame::cy, view.get())->name =
+    boardText(scene, "World board offline", 22, kWhite, eng::StageFrame::cx, eng::StageFrame::cy, view.get())->name =
         "worldOffline";
   } else {
     const Drawing d{scene, pages->playerName, watch};
