@@ -147,18 +147,11 @@ std::string boardDate(long long second) {
 eng::Obj drawBoardView(eng::Scene& scene, eng::ScoreStore& scores, std::function<void()> back,
                        const BoardReplays& replays) {
   const eng::StageFrame& f = scene.engine().stage;
-  eng::Obj view = scene.group();
-  view->name = "boardView";
-  boardRect(scene, {f.R - f.L, f.B - f.T}, kVeil, (f.L + f.R) / 2, (f.T + f.B) / 2, view.get());
-  boardText(scene, "Best times", 26, kWhite, eng::StageFrame::cx, f.T + 24, view.get());
+  eng::Obj view = boardScreen(scene, "boardView", "Best times", kVeil, kWhite);
   const double y = f.T + 42 + (kPanelHeight + 4) / 2;
   const Board boards[] = {{"Easy", battle::kEasy.leaderboardId, -116}, {"Hard", battle::kHard.leaderboardId, 116}};
   for (const Board& b : boards) drawBoard(scene, scores, b, y, view.get(), replays);
-  eng::Obj button = scene.button("menuButton.png", "menuButtonOver.png", {40, 41}, std::move(back), view.get());
-  button->name = "boardBackButton";
-  button->x = f.L + 30;
-  button->y = f.T + 25;
-  eng::pin(button, eng::EdgeX::Left, eng::EdgeY::Top);
+  addBoardBackButton(scene, view, std::move(back));
   return view;
 }
 

@@ -82,10 +82,7 @@ void drawPage(const Drawing& d, const char* heading, const WorldPage& page, doub
 eng::Obj drawWorldView(eng::Scene& scene, const WorldPages* pages, std::function<void()> back,
                        const std::function<void(long long roundId)>& watch) {
   const eng::StageFrame& f = scene.engine().stage;
-  eng::Obj view = scene.group();
-  view->name = "worldView";
-  boardRect(scene, {f.R - f.L, f.B - f.T}, kVeil, (f.L + f.R) / 2, (f.T + f.B) / 2, view.get());
-  boardText(scene, "World board", 26, kWhite, eng::StageFrame::cx, f.T + 24, view.get());
+  eng::Obj view = boardScreen(scene, "worldView", "World board", kVeil, kWhite);
   const double y = f.T + 42 + (kPanelHeight + 4) / 2;
   if (!pages) {
     boardText(scene, "Loading...", 22, kGold, eng::StageFrame::cx, eng::StageFrame::cy, view.get())->name =
@@ -98,11 +95,7 @@ eng::Obj drawWorldView(eng::Scene& scene, const WorldPages* pages, std::function
     drawPage(d, "Easy", pages->easy, -116, y, view.get());
     drawPage(d, "Hard", pages->hard, 116, y, view.get());
   }
-  eng::Obj button = scene.button("menuButton.png", "menuButtonOver.png", {40, 41}, std::move(back), view.get());
-  button->name = "boardBackButton";
-  button->x = f.L + 30;
-  button->y = f.T + 25;
-  eng::pin(button, eng::EdgeX::Left, eng::EdgeY::Top);
+  addBoardBackButton(scene, view, std::move(back));
   return view;
 }
 
