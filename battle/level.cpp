@@ -21,12 +21,12 @@ Level::Level(eng::Scene& scene, App& app, const Profile& profile, StartSwitches 
       profile(profile),
       starts(starts),
       rules(rules),
-      round(profile.targetDiamonds, profile.energyDrain),
       variant(std::move(variant)),
       L(engine.stage.L),
       T(engine.stage.T),
       R(engine.stage.R),
-      B(engine.stage.B) {
+      B(engine.stage.B),
+      round(profile.targetDiamonds, profile.energyDrain) {
   aim.knobMinX = R - 174;
   aim.knobMaxX = R - 50;
   if (starts.ambience) app.sfx();

@@ -173,6 +173,8 @@ void buildPauseObjects(Level& lv) {
   p.pauseMenuButtons[1]->focusFirst = true;
   p.pauseMenuButtons[1]->pauseKeyPresses = true;
   p.quitPanel = makePanel(lv, "quitPanel", "QuitePanel.png", {230, 131});
+  // A tap on the prompt's text must not reach the pause menu's Reload under it.
+  p.quitPanel->blocksInputBehind = true;
   // clang-format off
   const ButtonDef prompt[] = {
     {"quitPromptButtons[1]", "CloseButton.png", "CloseButtonOver.png", {45, 46}, cx - 36, cy + 43, closeButtonEvent},

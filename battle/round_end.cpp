@@ -208,6 +208,7 @@ void endRound(Level& lv, Outcome outcome) {
     if (lv.rules.submitsScore) lv.engine.services->setHighScore(lv.profile.leaderboardId, seconds);
   }
   stopRound(lv);
+  if (lv.variant) lv.variant->roundEnded(lv);
   if (!won) {
     loseScreen(lv);
     return;

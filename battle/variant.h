@@ -18,6 +18,8 @@ public:
   virtual void buildPanels(Level&) {}
   virtual void shown(Level&) {}
   virtual void destroyed(Level&) {}
+  // The round was won or lost; the result screen is about to come.
+  virtual void roundEnded(Level&) {}
   // The panel the round end pops in place of the story panel of that number.
   virtual eng::Obj roundEndPanel(int number) = 0;
   // The variant's own sound for a key, or nothing.

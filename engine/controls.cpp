@@ -24,7 +24,7 @@ int stickSide(double value, int before) {
 }  // namespace
 
 DisplayObject* Controls::control(ControlRole role) {
-  for (DisplayObject* o : display_.frontToBack()) {
+  for (DisplayObject* o : display_.reachableFrontToBack()) {
     if (o->control == role && Display::visible(*o)) return o;
   }
   return nullptr;
@@ -132,7 +132,7 @@ void Controls::pause(bool down) {
 }
 
 DisplayObject* Controls::pauseKeyTarget() {
-  for (DisplayObject* o : display_.frontToBack()) {
+  for (DisplayObject* o : display_.reachableFrontToBack()) {
     if (o->pauseKeyPresses && o->kind == ObjectKind::Button && Display::visible(*o)) return o;
   }
   return nullptr;

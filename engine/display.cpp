@@ -264,4 +264,12 @@ std::vector<DisplayObject*> Display::frontToBack() {
   return out;
 }
 
+std::vector<DisplayObject*> Display::reachableFrontToBack() {
+  std::vector<DisplayObject*> out = frontToBack();
+  const auto wall =
+      std::find_if(out.begin(), out.end(), [](DisplayObject* o) { return o->blocksInputBehind && visible(*o); });
+  if (wall != out.end()) out.erase(wall + 1, out.end());
+  return out;
+}
+
 }  // namespace eng

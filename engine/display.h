@@ -100,6 +100,9 @@ public:
   bool focused = false;          // the keyboard's focus is on this button: drawn outlined
   bool focusFirst = false;       // the focus starts here when this button shows (the safe choice of a panel)
   bool pauseKeyPresses = false;  // the pause key presses this button while it shows (closes the menu it opened)
+  // A prompt over the screen: while it shows, no touch, key or focus reaches
+  // what lies behind it, wherever on the screen it lands.
+  bool blocksInputBehind = false;
 
   ControlRole control = ControlRole::None;
   double slideSpeed = 0;  // a slider: the units a held direction key sweeps it a second
@@ -206,6 +209,9 @@ public:
 
   // Every live object, front to back (the order touches are tested in).
   std::vector<DisplayObject*> frontToBack();
+  // The same, down to the frontmost shown object that blocks input behind
+  // it: what a touch, a key or the focus may reach.
+  std::vector<DisplayObject*> reachableFrontToBack();
   // Calls fn for every live object that the owner made.
   void forEachOwned(OwnerId owner, const std::function<void(DisplayObject&)>& fn);
 

@@ -22,7 +22,7 @@ void Input::touch(TouchPhase phase, int id, double x, double y) {
       cancel(id, t, x, y);
     }
   } else if (!blocked_) {
-    for (DisplayObject* o : display_.frontToBack()) {
+    for (DisplayObject* o : display_.reachableFrontToBack()) {
       if (!o->onTouch && o->kind != ObjectKind::Button) continue;
       if (!Display::visible(*o) || !Display::contains(*o, {x, y})) continue;
       ev.target = o;

@@ -155,8 +155,12 @@ void Guide::shown(Level& lv) {
     setAlpha(o, 0);
   }
   setAlpha(skipButton, 1);
+  skipButton->toFront();  // Skip stays in reach over the quit prompt too
   partOne(lv);
 }
+
+// The result panel's own buttons sit where Skip is; they lead on from here.
+void Guide::roundEnded(Level&) { setAlpha(skipButton, 0); }
 
 void Guide::partOne(Level& lv) {
   auto at = [&lv](eng::Ms t, std::function<void()> step) { lv.after(t, std::move(step)); };

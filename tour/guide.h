@@ -19,6 +19,7 @@ public:
   void created(battle::Level& level) override;
   void buildPanels(battle::Level& level) override;
   void shown(battle::Level& level) override;
+  void roundEnded(battle::Level& level) override;
   void destroyed(battle::Level& level) override;
   eng::Obj roundEndPanel(int number) override;
   eng::SoundId sound(const char* key) override;

@@ -162,6 +162,41 @@ TEST_F(PauseTest, CloseOverThePauseMenuClosesBothAndResumesTheHeldCycle) {
   EXPECT_FALSE(engine->timers.paused(cycle));
 }
 
+// The prompt over the pause menu is the only thing the player can reach: a
+// tap on its text (over the menu's Reload), Tab and the arrows reach
+// its two buttons and nothing under it.
+TEST_F(PauseTest, NothingUnderTheQuitPromptCanBeReached) {
+  start("level1");
+  Level& lv = level();
+  runUntil(10000);
+  tap(lv.pause.pauseButton);
+  back();
+  ASSERT_TRUE(promptShown() && menuShown());
+  const long long scene = lv.scene.id();
+
+  tap(menuButton(2));  // Reload's place, under the prompt's text
+  tap(menuButton(1));  // Continue's
+  runUntil(12000);
+  EXPECT_EQ(engine->scenes.scene("level1")->id(), scene) << "the round was not reloaded";
+  EXPECT_TRUE(promptShown() && menuShown());
+  expectPaused(true);
+
+  eng::Controls& keys = engine->controls;
+  const auto press = [&keys](const char* name) {
+    keys.key(name, eng::KeyPhase::Down);
+    keys.key(name, eng::KeyPhase::Up);
+  };
+  std::vector<const eng::DisplayObject*> reached;
+  for (const char* name : {"tab", "tab", "tab", "shift_tab", "right", "left", "down", "up"}) {
+    press(name);
+    reached.push_back(keys.focus().focused());
+  }
+  for (const eng::DisplayObject* o : reached) {
+    EXPECT_TRUE(o == promptButton(1).get() || o == promptButton(2).get()) << (o ? o->name : "no focus");
+  }
+  EXPECT_EQ(reached[0], promptButton(1).get()) << "the first focus is Close";
+}
+
 // However often and however quickly the player pauses, one spawner chain
 // runs per side and one carrier cycle: the spawn rate and the carriers'
 // rhythm stay what they were.

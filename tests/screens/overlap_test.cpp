@@ -118,6 +118,10 @@ TEST_P(Overlap, TheTourFromItsStoryToItsBarsPanel) {
   for (eng::Ms at : {67600, 70500, 79500}) expectClearAt("the tour", at);
   key("back");
   expectClearAt("the tour's quit prompt", 80500);
+  startAt("Tour");
+  engine->runUntil(5000);
+  loseRound();
+  for (eng::Ms at : {6000, 9000}) expectClearAt("the tour's defeat", at);
 }
 
 TEST_P(Overlap, TheRoundItsPanelsAndItsDefeat) {
