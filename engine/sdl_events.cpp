@@ -109,6 +109,20 @@ void SdlEvents::mouse(const SDL_Event& e) {
   if ((motion ? e.motion.which : e.button.which) == SDL_TOUCH_MOUSEID) return;
   if (!motion && e.button.button != SDL_BUTTON_LEFT) return;
   if (motion && !mouseDown_) return;
+  if (!motion && wakingClick_) {
+    // The click that took the focus back ends here, pressing nothing.
+    wakingClick_ = e.type == SDL_MOUSEBUTTONDOWN;
+    return;
+  }
+  if (e.type == SDL_MOUSEBUTTONDOWN && !focused_) {
+    // A click on a window that lost the focus takes it back (with no window
+    // manager to give it, a window left behind another would stay
+    // suspended), and only that.
+    SDL_RaiseWindow(window_);
+    SDL_SetWindowInputFocus(window_);
+    wakingClick_ = true;
+    return;
+  }
   int ww = 1, wh = 1, ow = 1, oh = 1;
   SDL_GetWindowSize(window_, &ww, &wh);
   SDL_GetRendererOutputSize(renderer_, &ow, &oh);

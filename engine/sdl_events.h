@@ -46,6 +46,7 @@ private:
   SDL_Window* window_;
   SDL_Renderer* renderer_;
   bool mouseDown_ = false;
+  bool wakingClick_ = false;  // the press that asked for the focus is still down
   bool minimised_ = false, focused_ = true;
   bool suspended_ = false;                      // as last reported
   int windowedWidth_ = 0, windowedHeight_ = 0;  // before fullscreen

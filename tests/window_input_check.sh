@@ -8,7 +8,8 @@
 # prompt and leaves them with Enter (their first focus is the safe button),
 # closes the pause menu with P again, resizes the window,
 # switches fullscreen on and off with F11 and unmaps the window (what a window
-# manager does on minimising); last a first start, whose tour the Skip button
+# manager does on minimising), opens a second game window over it and wakes
+# it with a click once that one has gone; last a first start, whose tour the Skip button
 # leaves for the menu for good. It reads the game's state through dumps asked
 # for with SIGUSR1. Every wait polls with a generous
 # timeout, so a loaded machine only makes it slower.
@@ -140,26 +141,43 @@ waitfor "fullscreen" 30 width_is 1280
 xdotool key F11
 waitfor "the window back from fullscreen" 30 width_is 1200
 
+# stands_still WHAT: waits until two dumps 1.5 s apart show the same time
+# (left in `stood`).
+stands_still() {
+  stood=""
+  for _ in $(seq 20); do
+    dump
+    t1=$(field time)
+    sleep 1.5
+    dump
+    if [ "$(field time)" = "$t1" ]; then
+      stood=$t1
+      return 0
+    fi
+  done
+  fail "the clock ran on while $1"
+}
 lines_before=$(wc -l <"$work/game.log")
 xdotool windowunmap "$wid"
-stood=""
-for _ in $(seq 20); do
-  dump
-  t1=$(field time)
-  sleep 1.5
-  dump
-  if [ "$(field time)" = "$t1" ]; then
-    stood=$t1
-    break
-  fi
-done
-[ -n "$stood" ] || fail "the clock ran on while the window was away"
+stands_still "the window was away"
 xdotool windowmap "$wid"
 timeout 20 xdotool windowfocus --sync "$wid" || xdotool windowfocus "$wid"
 waitfor "the clock to go on" 30 time_past $((stood + 100))
 since=$(tail -n +"$((lines_before + 1))" "$work/game.log")
 grep -q "system event: applicationSuspend" <<<"$since" || fail "no suspend line printed"
 grep -q "system event: applicationResume" <<<"$since" || fail "no resume line printed"
+
+# A second game window opened over this one takes the focus: this one stands
+# still behind it. With no window manager to hand the focus back once the
+# second has gone, a click on this one takes it back, and it goes on.
+SDL_AUDIODRIVER=dummy "$game" --data-dir "$work/second" --size 640x400 --run-for 4000 >/dev/null 2>&1 &
+second=$!
+stands_still "a second window was in front"
+wait "$second" || fail "the second window did not end by itself"
+dump
+[ "$(field time)" = "$stood" ] || fail "the window went on before it had the focus again"
+xdotool mousemove --window "$wid" 20 20 click 1
+waitfor "the click to wake the window left behind" 30 time_past $((stood + 100))
 kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
 
 # A first start plays the tour; its Skip button (under the tunnel, at the
