@@ -16,6 +16,15 @@ namespace game {
 
 namespace {
 
+// The page has no threads to write beside the frame (starting one aborts the
+// game): there the files are written in the frame, into the page's memory,
+// and reach the browser's storage with the save's next write.
+#ifdef __EMSCRIPTEN__
+constexpr std::launch kOffTheFrame = std::launch::deferred;
+#else
+constexpr std::launch kOffTheFrame = std::launch::async;
+#endif
+
 const char* boardOf(const std::string& level) {
   if (level == "level1") return battle::kEasy.leaderboardId;
   if (level == "level2") return battle::kHard.leaderboardId;
@@ -52,7 +61,7 @@ public:
     }
     if (files.empty()) return;
     sayWhatFailed();
-    pending_ = std::async(std::launch::async, [files = std::move(files), text, isRecord] {
+    pending_ = std::async(kOffTheFrame, [files = std::move(files), text, isRecord] {
       Written out;
       for (std::size_t i = 0; i < files.size(); ++i) {
         const std::string why = writeWholeFile(files[i], text);
@@ -62,6 +71,9 @@ public:
       }
       return out;
     });
+#ifdef __EMSCRIPTEN__
+    sayWhatFailed();  // written now, while the page's save folder takes it
+#endif
   }
   // Waits for the files still being written; whether every record reached its file.
   bool finish() {

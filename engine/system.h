@@ -25,7 +25,8 @@ public:
   bool exitRequested() const { return exit_; }
   std::function<void()> onExit;
   // Opens a replay to watch; the window backend plays it in a window of its
-  // own. Unset where there is nothing to watch it in.
+  // own, the browser's over the game in the page once the frame is over.
+  // Unset where there is nothing to watch it in.
   std::function<void(const std::string& file)> watchReplay;
 
   // $XDG_DATA_HOME/tunnel-gunner or ~/.local/share/tunnel-gunner unless set;

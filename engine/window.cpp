@@ -12,6 +12,7 @@
 #include "log.h"
 #include "renderer.h"
 #include "replay.h"
+#include "replay_view.h"
 #include "replay_watcher.h"
 #include "sdl_events.h"
 #include "window_session.h"
@@ -89,6 +90,7 @@ public:
   }
   // The textures of what the display list holds, made before it is drawn.
   void prepare() { renderer_.prepare(engine.display.root()); }
+  SDL_Renderer* sdlRenderer() { return sdlWindow_.sdl; }
 
 private:
   SdlWindow sdlWindow_;
@@ -117,6 +119,7 @@ bool pollWhileSuspended(WindowSession& session) {
   return session.events.suspended();
 }
 Engine& windowEngine(WindowSession& session) { return session.engine; }
+SDL_Renderer* windowRenderer(WindowSession& session) { return session.sdlRenderer(); }
 
 int runWindow(const LaunchOptions& o, const Boot& boot) {
 #ifndef __EMSCRIPTEN__
@@ -199,7 +202,7 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
     session->prepare();
 
 #ifdef __EMSCRIPTEN__
-    runInBrowser(session.release());  // does not return
+    runInBrowser(session.release(), o, boot);  // does not return
 #else
     SdlEvents& events = session->events;
     const Uint64 freq = SDL_GetPerformanceFrequency();
@@ -237,51 +240,8 @@ int runWindow(const LaunchOptions& o, const Boot& boot) {
 #ifndef __EMSCRIPTEN__
 namespace eng {
 
-namespace {
-
-// Watching a replay: Space or P pauses, 1, 2 and 4 set the speed, Escape
-// leaves. The window keeps the recorded screen's size.
-struct PlaybackKeys {
-  bool paused = false, leave = false;
-  int speed = 1;
-  void handle(const SDL_Event& e) {
-    if (e.type == SDL_QUIT) leave = true;
-    if (e.type != SDL_KEYDOWN || e.key.repeat) return;
-    switch (e.key.keysym.sym) {
-      case SDLK_ESCAPE:
-      case SDLK_AC_BACK:
-        leave = true;
-        break;
-      case SDLK_SPACE:
-      case SDLK_p:
-        paused = !paused;
-        break;
-      case SDLK_1:
-      case SDLK_KP_1:
-        speed = 1;
-        break;
-      case SDLK_2:
-      case SDLK_KP_2:
-        speed = 2;
-        break;
-      case SDLK_4:
-      case SDLK_KP_4:
-        speed = 4;
-        break;
-      default:
-        break;
-    }
-  }
-};
-
-// The window's title says what it shows and how to steer it.
-std::string replayTitle(const PlaybackKeys& keys) {
-  return "Tunnel Gunner - replay at " + std::to_string(keys.speed) + "x" + (keys.paused ? ", paused" : "") +
-         " - Space: pause, 1/2/4: speed, Escape: close";
-}
-
-}  // namespace
-
+// Watching a replay in a window of its own, which keeps the recorded
+// screen's size; its title says what it shows and how to steer it.
 int runReplayWindow(const LaunchOptions& options, const Boot& boot) {
   Replay replay;
   if (!loadReplay(options.replayFile, replay)) return 2;
@@ -290,23 +250,14 @@ int runReplayWindow(const LaunchOptions& options, const Boot& boot) {
                  options.replayFile.c_str());
     return 1;
   }
-  LaunchOptions o = replayLaunch(options, replay);
-  ScratchFolder scratch;
-  if (o.dataDir.empty()) o.dataDir = scratch.path();
-  std::vector<InputEvent> lines;
-  {
-    std::string text, error;
-    for (const std::string& line : replay.input) text += line + "\n";
-    parseInputScript(text, lines, error);  // checked when the replay was read
-  }
-  if (!o.signalDumpFile.empty()) std::signal(SIGUSR1, askForDump);  // before the window shows
+  if (!options.signalDumpFile.empty()) std::signal(SIGUSR1, askForDump);  // before the window shows
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "tunnel-gunner: cannot open the display: %s\n", SDL_GetError());
     return 1;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-  SDL_Window* window =
-      SDL_CreateWindow("Tunnel Gunner - replay", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, 0);
+  SDL_Window* window = SDL_CreateWindow("Tunnel Gunner - replay", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        replay.width, replay.height, 0);
   SDL_Renderer* sdl = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
   if (window && !sdl) sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!sdl) {
@@ -315,60 +266,32 @@ int runReplayWindow(const LaunchOptions& options, const Boot& boot) {
     SDL_Quit();
     return 1;
   }
+  int status = 0;
   {
-    Engine::Options eo;
-    eo.pixelWidth = o.width;
-    eo.pixelHeight = o.height;
-    auto session = std::make_unique<WindowSession>(window, sdl, eo);
-    Engine& engine = session->engine;
-    if (!o.dataDir.empty()) engine.system.setDocumentsFolder(o.dataDir);
-    engine.system.setDocumentsThrowaway(true);  // a watched round's save goes with the run
-    enterReplay(engine, replay);
-    boot(engine, o);
-    if (!knowsReplayLevel(engine, replay)) {
-      session.reset();
-      SDL_Quit();
-      return 2;
-    }
-    engine.system.dispatch(SystemEvent::ApplicationStart);
-    if (replay.startedInFrame) engine.finishFrame();
-
-    PlaybackKeys keys;
-    std::size_t next = 0;
-    bool told = false;
+    SdlWindow owned{window, sdl};
+    ReplayView view(sdl, replay, options, boot, false);
+    view.onResize = [window](int width, int height) { SDL_SetWindowSize(window, width, height); };
+    if (!view.playable()) status = 2;
     std::string shownTitle;
     const Uint64 freq = SDL_GetPerformanceFrequency(), start = SDL_GetPerformanceCounter();
-    for (std::int64_t tick = 1; !keys.leave && !engine.system.exitRequested(); ++tick) {
-      dumpIfAsked(engine, o.signalDumpFile);
+    for (std::int64_t tick = 1; status == 0 && !view.leaving() && !view.engine().system.exitRequested(); ++tick) {
+      dumpIfAsked(view.engine(), options.signalDumpFile);
       SDL_Event e;
-      while (SDL_PollEvent(&e)) keys.handle(e);
-      if (const std::string title = replayTitle(keys); title != shownTitle) {
+      while (SDL_PollEvent(&e)) view.handle(e);
+      if (const std::string title = view.caption(); title != shownTitle) {
         SDL_SetWindowTitle(window, title.c_str());
         shownTitle = title;
       }
-      for (int i = 0; i < keys.speed && !keys.paused && engine.clock.frame() < replay.endFrame; ++i) {
-        engine.frame([&] {
-          const Ms now = engine.clock.now();
-          for (; next < lines.size() && lines[next].time <= now; ++next) {
-            engine.feed(lines[next]);
-            if (lines[next].isResize) SDL_SetWindowSize(window, int(lines[next].x), int(lines[next].y));
-          }
-        });
-      }
-      if (engine.clock.frame() >= replay.endFrame && !told) {
-        told = true;
-        const std::optional<RoundOutcome> outcome = readOutcome(engine);
-        std::printf("replay over: %s\n", outcome ? describe(*outcome).c_str() : "no round");
-        std::fflush(stdout);
-      }
-      session->draw();
+      view.step();
+      view.draw();
+      SDL_RenderPresent(sdl);
       const std::int64_t due = tick * 1'000'000 / kFramesPerSecond;
       const std::int64_t at = std::int64_t((SDL_GetPerformanceCounter() - start) * 1'000'000 / freq);
       if (due > at) SDL_Delay(Uint32((due - at) / 1000));
     }
   }
   SDL_Quit();
-  return 0;
+  return status;
 }
 
 }  // namespace eng

@@ -1,5 +1,8 @@
 #pragma once
+#include "launch.h"
+
 union SDL_Event;
+struct SDL_Renderer;
 
 namespace eng {
 
@@ -13,6 +16,7 @@ class WindowSession;
 void runWindowFrame(WindowSession& session);
 void drawWindow(WindowSession& session);
 Engine& windowEngine(WindowSession& session);
+SDL_Renderer* windowRenderer(WindowSession& session);
 // While the window is away (minimised, without focus) only its events are handled, so the
 // game stands still; returns whether it is still away.
 bool pollWhileSuspended(WindowSession& session);
@@ -23,7 +27,8 @@ void handleWindowEventNow(WindowSession& session, const SDL_Event& e);
 // The browser backend (built only for WebAssembly): keeps the save folder in the browser's
 // storage, and hands the frames to the browser's main loop.
 void useBrowserStorage(Engine& engine);
-// The session lives as long as the page.
-[[noreturn]] void runInBrowser(WindowSession* session);
+// The session lives as long as the page. A replay that the game asks to watch
+// plays in the page over it, booted as `boot` boots the game.
+[[noreturn]] void runInBrowser(WindowSession* session, const LaunchOptions& options, const Boot& boot);
 
 }  // namespace eng

@@ -184,7 +184,8 @@ private:
     });
   }
 
-  // The round plays in a window of its own; this one waits behind it.
+  // The round plays in a window of its own, or over this scene in the page; this one waits
+  // behind it.
   void watchReplay(const std::string& file) {
     if (leaving_ || !keys_.active()) return;
     eng::Engine& engine = scene_.engine();
