@@ -264,4 +264,18 @@ std::vector<DisplayObject*> Display::frontToBack() {
   return out;
 }
 
+std::vector<DisplayObject*> Display::withinReach() {
+  std::vector<DisplayObject*> out = frontToBack();
+  const auto modal = std::find_if(out.begin(), out.end(), [](DisplayObject* o) { return o->modal && visible(*o); });
+  if (modal == out.end()) return out;
+  const DisplayObject* screen = *modal;
+  std::erase_if(out, [screen](DisplayObject* o) {
+    for (const DisplayObject* p = o; p; p = p->parent()) {
+      if (p == screen) return false;
+    }
+    return true;
+  });
+  return out;
+}
+
 }  // namespace eng

@@ -100,6 +100,9 @@ public:
   bool focused = false;          // the keyboard's focus is on this button: drawn outlined
   bool focusFirst = false;       // the focus starts here when this button shows (the safe choice of a panel)
   bool pauseKeyPresses = false;  // the pause key presses this button while it shows (closes the menu it opened)
+  // A group that, while it shows, keeps the touches, the keys' focus and the
+  // controls to itself: what lies outside it is out of reach (a screen over a panel).
+  bool modal = false;
 
   ControlRole control = ControlRole::None;
   double slideSpeed = 0;  // a slider: the units a held direction key sweeps it a second
@@ -206,6 +209,9 @@ public:
 
   // Every live object, front to back (the order touches are tested in).
   std::vector<DisplayObject*> frontToBack();
+  // The same, but only what lies within the frontmost shown modal group
+  // when one shows: what touches, the keys' focus and the controls reach.
+  std::vector<DisplayObject*> withinReach();
   // Calls fn for every live object that the owner made.
   void forEachOwned(OwnerId owner, const std::function<void(DisplayObject&)>& fn);
 
