@@ -216,7 +216,7 @@ TEST(GameBoard, TheNameIsChangedOnTheLeaderboardsLetterGrid) {
       runProgram({TG_BINARY, "--headless", "--start-scene", "LeaderBoard", "--run-for", "3000", "--data-dir",
                   save.string(), "--input", (dir.path() / "name.input").string(), "--board", "http://127.0.0.1:1"}),
       0);
-  EXPECT_EQ(readFile(save / "settings"), "name BoAA\n");
+  EXPECT_EQ(readFile(save / "settings"), "name BoAA\nnamed\n");
 }
 
 TEST(GameBoard, WithNoBoardSetTheGameAsksNothing) {
