@@ -234,7 +234,10 @@ void WorldBoard::answered(const std::shared_ptr<Sending>& round, const BoardAnsw
     // The name is another player's: the window asks for another; the driver takes a new one and sends again.
     eng::log("world board: the name " + name_ + " is taken");
     const std::string note = name_ + " is taken, choose another";
-    if (!waitHere_ && askName(round, note)) return showOnPanel(*round, note);
+    if (!waitHere_) {
+      showOnPanel(*round, note);  // beneath the editor, and there still if the player leaves it
+      if (askName(round, note)) return;
+    }
     keepName(defaultPlayerName(), false);
     showOnPanel(*round, "name taken, sent as " + name_);
     return send(round);

@@ -14,7 +14,7 @@ constexpr double kKeyWidth = 30, kKeyHeight = 24, kKeyGap = 4;
 constexpr eng::Color kVeil{6, 6, 16, 235}, kGold{236, 188, 72, 255}, kWarning{255, 140, 110, 255};
 
 eng::Obj gridKey(eng::Scene& scene, const std::string& label, double x, double y, double width,
-             std::function<void()> pressed, eng::DisplayObject* parent) {
+                 std::function<void()> pressed, eng::DisplayObject* parent) {
   eng::Obj button = scene.button("back3.png", "back3.png", {width, kKeyHeight}, std::move(pressed), parent);
   button->name = "nameKey " + label;
   button->x = x;
@@ -63,7 +63,8 @@ NameEditor::NameEditor(eng::Scene& scene, const std::string& name, const std::st
         [this, c] { add(c); }, editor_.get());
   }
   const double lastRow = eng::StageFrame::cy + 72;
-  gridKey(scene, "delete", eng::StageFrame::cx - 100, lastRow, 70, [this] { erase(); }, editor_.get());
+  gridKey(
+      scene, "delete", eng::StageFrame::cx - 100, lastRow, 70, [this] { erase(); }, editor_.get());
   gridKey(
       scene, "OK", eng::StageFrame::cx, lastRow, 70, [this] { finish(typed_); }, editor_.get());
   gridKey(

@@ -317,7 +317,8 @@ TEST_F(Controls, AShownModalGroupKeepsTouchesAndTheFocusToItself) {
   auto under = button("under", 240, 160);
   auto screen = engine.display.newGroup(0);
   screen->modal = true;
-  auto mine = engine.display.newButton(0, "", "", {40, 40}, [this] { note("mine acts"); }, screen.get());
+  auto mine = engine.display.newButton(
+      0, "", "", {40, 40}, [this] { note("mine acts"); }, screen.get());
   mine->x = 240;
   mine->y = 250;
   key("up", KeyPhase::Down);

@@ -137,11 +137,7 @@ TEST(InputScript, ReadsTouchesAndKeysInTimeOrder) {
 // Typed text as the window's text events bring it, and as a replay keeps it.
 TEST(InputScript, CarriesTypedTextWithItsSpacesAndSignsEscaped) {
   const std::pair<const char*, std::string> cases[] = {
-      {"Ann", "Ann"},
-      {"Ann%20B.", "Ann B."},
-      {"%25%23", "%#"},
-      {"%C3%AB", "\xC3\xAB"},
-      {"a%0a", "a\n"},
+      {"Ann", "Ann"}, {"Ann%20B.", "Ann B."}, {"%25%23", "%#"}, {"%C3%AB", "\xC3\xAB"}, {"a%0a", "a\n"},
   };
   for (const auto& [written, typed] : cases) {
     std::vector<eng::InputEvent> script;

@@ -1,7 +1,8 @@
+#include "menus/name_editor.h"
+
 #include <gtest/gtest.h>
 
 #include "app/board_settings.h"
-#include "menus/name_editor.h"
 #include "menus_fixture.h"
 
 namespace game {
@@ -30,7 +31,9 @@ protected:
     eng::Scene& scene = *engine->scenes.scene("menu");
     editor = std::make_unique<NameEditor>(scene, name, "", [this](const std::string& n) { answers.push_back(n); });
   }
-  void type(const std::string& text) { engine->frame([&] { engine->feed({.isText = true, .text = text}); }); }
+  void type(const std::string& text) {
+    engine->frame([&] { engine->feed({.isText = true, .text = text}); });
+  }
   void press(const std::string& key) {
     engine->frame([&] { engine->feed({.isKey = true, .key = key, .keyPhase = eng::KeyPhase::Down}); });
     engine->frame([&] { engine->feed({.isKey = true, .key = key, .keyPhase = eng::KeyPhase::Up}); });

@@ -62,7 +62,8 @@ public:
       const bool ticketTime = engine_.clock.now() < kTicketTime;
       if (ticketTime || pace > 0ms) std::this_thread::sleep_for(ticketTime ? 33ms : pace);
       engine_.frame([this] {
-        for (; next_ < script_.size() && script_[next_].time <= engine_.clock.now(); ++next_) engine_.feed(script_[next_]);
+        for (; next_ < script_.size() && script_[next_].time <= engine_.clock.now(); ++next_)
+          engine_.feed(script_[next_]);
       });
     }
     return true;
@@ -172,7 +173,7 @@ TEST(WindowBoard, AWinSentWhileTheServerIsDownWaitsAndTheRetryOnTheGameClockSend
   writeFile(save / "settings", "name Bo\nnamed\n");
   WindowGame game(save, boardAt(port));
   game.runUntil([] { return false; }, 10000);  // the round has its ticket and is under way
-  server.reset();  // down
+  server.reset();                              // down
   ASSERT_TRUE(game.runUntil([&] { return game.panelSays("World: waiting to send"); }, kEasyRound + 60000, 1ms))
       << game.text("worldRankText");
   EXPECT_FALSE(game.editorShown()) << "the name was chosen before";
