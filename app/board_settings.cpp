@@ -52,6 +52,7 @@ BoardSettings readBoardSettings(const fs::path& folder) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.starts_with("board ")) settings.boardUrl = line.substr(6);
     if (line.starts_with("name ")) settings.name = line.substr(5);
+    if (line == "named") settings.named = true;
   }
   return settings;
 }
@@ -60,6 +61,7 @@ std::string writeBoardSettings(const fs::path& folder, const BoardSettings& sett
   std::string text;
   if (!settings.boardUrl.empty()) text += "board " + settings.boardUrl + "\n";
   if (!settings.name.empty()) text += "name " + settings.name + "\n";
+  if (settings.named) text += "named\n";
   return writeWholeFile(folder / "settings", text);
 }
 
@@ -92,9 +94,15 @@ std::string boardName(const std::string& typed) {
   const std::string name = typed.substr(first, typed.find_last_not_of(' ') - first + 1);
   if (name.size() > kLongestBoardName) return "";
   for (char c : name) {
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != ' ' && c != '-' && c != '_' && c != '.') return "";
+    if (!boardNameCharacter(c)) return "";
   }
   return name;
+}
+
+bool boardNameCharacter(char c) {
+  // ASCII only, whatever the locale says of the bytes of other letters.
+  const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  return letter || (c >= '0' && c <= '9') || c == ' ' || c == '-' || c == '_' || c == '.';
 }
 
 std::string defaultPlayerName() {

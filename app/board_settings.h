@@ -5,11 +5,13 @@
 namespace game {
 
 // The world board's settings, in the file "settings" of the save folder
-// (beside the save file, never in it): a `board URL` line and the player's
-// `name NAME`. No board line: the game stays offline.
+// (beside the save file, never in it): a `board URL` line, the player's
+// `name NAME` and a `named` line once the player has chosen it (a name made
+// for the player is kept without one). No board line: the game stays offline.
 struct BoardSettings {
   std::string boardUrl;
   std::string name;
+  bool named = false;
 };
 BoardSettings readBoardSettings(const std::filesystem::path& folder);
 // Keeps the settings whole (the file is written anew); "" when it could, else why not.
@@ -26,6 +28,8 @@ std::string playerKey(const std::filesystem::path& folder);
 // spaces and "-_.".
 inline constexpr std::size_t kLongestBoardName = 16;
 std::string boardName(const std::string& typed);
+// Whether a board name may hold the character: a letter, a digit, a space or one of "-_.".
+bool boardNameCharacter(char c);
 
 // The name a player starts with: "Gunner-" and four random digits.
 std::string defaultPlayerName();

@@ -14,6 +14,7 @@
 #include "battle/profile.h"
 #include "engine/log.h"
 #include "engine/replay.h"
+#include "menus/name_editor.h"
 
 namespace game {
 
@@ -70,19 +71,22 @@ WorldBoard::WorldBoard(App& app, std::string url, bool waitHere)
       link_(std::move(url)) {
   BoardSettings settings = readBoardSettings(folder_);
   name_ = boardName(settings.name);
-  if (name_.empty()) {
-    name_ = defaultPlayerName();
-    settings.name = name_;
-    writeBoardSettings(folder_, settings);
-  }
+  named_ = settings.named && !name_.empty();
+  if (name_.empty()) keepName(defaultPlayerName(), false);
   if (key_.empty()) eng::log("world board: no player key can be kept in " + folder_.string() + "; nothing is sent");
   resendPending();
 }
 
-void WorldBoard::rename(const std::string& name) {
+WorldBoard::~WorldBoard() = default;
+
+void WorldBoard::rename(const std::string& name) { keepName(name, true); }
+
+void WorldBoard::keepName(const std::string& name, bool chosen) {
   name_ = name;
+  named_ = named_ || chosen;
   BoardSettings settings = readBoardSettings(folder_);
   settings.name = name_;
+  settings.named = named_;
   if (const std::string why = writeBoardSettings(folder_, settings); !why.empty()) {
     eng::log("world board: cannot keep the name in settings (" + why + ")");
   }
@@ -100,6 +104,15 @@ void WorldBoard::watch() {
   link_.deliver();
   eng::Engine& engine = app_.engine;
   const std::string& current = engine.scenes.current();
+  // The round left with its name unchosen: it goes under the name there is, and the next win asks again.
+  if (nameEditor_) {
+    const eng::Scene* shown = engine.scenes.scene(current);
+    if (!shown || shown->id() != waitingForName_->roundScene) {
+      const std::shared_ptr<Sending> round = waitingForName_;
+      dropNameEditor();
+      send(round);
+    }
+  }
   if (!boardOf(current) || key_.empty()) return;
   const eng::Scene* scene = engine.scenes.scene(current);
   if (!scene || scene->id() == roundScene_) return;
@@ -161,7 +174,44 @@ void WorldBoard::roundWon(const eng::Replay& won) {
   if (const std::string why = writeWholeFile(round->file, kept.dump()); !why.empty()) {
     eng::log("world board: cannot keep the round in pending/ (" + why + ")");
   }
-  engine.timers.after(kApplication, kPanelShown, [this, round] { send(round); });
+  engine.timers.after(kApplication, kPanelShown, [this, round] { sendWon(round); });
+}
+
+void WorldBoard::sendWon(const std::shared_ptr<Sending>& round) {
+  if (!waitHere_ && !named_ && askName(round, "")) return;
+  send(round);
+}
+
+bool WorldBoard::askName(const std::shared_ptr<Sending>& round, const std::string& note) {
+  eng::Engine& engine = app_.engine;
+  eng::Scene* scene = engine.scenes.scene(engine.scenes.current());
+  if (nameEditor_ || !scene || scene->id() != round->roundScene) return false;
+  waitingForName_ = round;
+  nameEditor_ = std::make_unique<NameEditor>(*scene, name_, note, [this, scene](const std::string& name) {
+    scene->after(0, [this, name] { nameChosen(name); });
+  });
+  return true;
+}
+
+// OK keeps the name typed; Close keeps the one there is, unless the board
+// found it another player's, when a new one is made.
+void WorldBoard::nameChosen(const std::string& name) {
+  if (!nameEditor_) return;
+  const std::shared_ptr<Sending> round = waitingForName_;
+  const bool taken = round->renames > 0;
+  dropNameEditor();
+  if (!name.empty()) {
+    keepName(name, true);
+  } else {
+    keepName(taken ? defaultPlayerName() : name_, true);
+  }
+  eng::log("world board: the round goes as " + name_);
+  send(round);
+}
+
+void WorldBoard::dropNameEditor() {
+  nameEditor_.reset();
+  waitingForName_.reset();
 }
 
 void WorldBoard::send(const std::shared_ptr<Sending>& round) {
@@ -181,9 +231,14 @@ void WorldBoard::answered(const std::shared_ptr<Sending>& round, const BoardAnsw
   std::error_code ec;
   if (answer.status == 409 && reasonOf(answer).find("belongs to another player") != std::string::npos &&
       round->renames++ < kMostRenames) {
-    // The name is another player's: this player takes a new one and sends again.
+    // The name is another player's: the window asks for another; the driver takes a new one and sends again.
     eng::log("world board: the name " + name_ + " is taken");
-    rename(defaultPlayerName());
+    const std::string note = name_ + " is taken, choose another";
+    if (!waitHere_) {
+      showOnPanel(*round, note);  // beneath the editor, and there still if the player leaves it
+      if (askName(round, note)) return;
+    }
+    keepName(defaultPlayerName(), false);
     showOnPanel(*round, "name taken, sent as " + name_);
     return send(round);
   }

@@ -13,6 +13,7 @@
 namespace game {
 
 class App;
+class NameEditor;
 
 // What the World tab shows of one board: its ten best and the rounds around
 // the player's best.
@@ -37,11 +38,19 @@ struct WorldPages {
 // local board only. A round that cannot be sent waits in "pending/" of the
 // save folder and is sent again, later and at the next start, while its
 // ticket lasts.
+//
+// The name: the first won round asks for it in the window (the name editor
+// over the win panel, the made-up `Gunner-` name to start from) and is sent
+// once the player says OK or Close; a name the board finds another player's
+// is asked again. The round waits in pending/ while the player chooses, so a
+// game closed on the editor sends it at the next start under the made-up
+// name. The headless driver never asks: it sends under the name it has.
 class WorldBoard {
 public:
   // `waitHere`: the headless driver waits for each answer (a ticket at most
   // 2 s), so that a scripted round is ranked; the window never waits.
   WorldBoard(App& app, std::string url, bool waitHere);
+  ~WorldBoard();
 
   // Once a frame, on the game's loop: answers in, a new round's ticket out.
   void watch();
@@ -50,7 +59,7 @@ public:
   // The World tab's pages, and a round's replay fetched into the save
   // folder (its file, or "" when it could not be had); `done` runs on the
   // game's loop.
-  // The player's name on the board; a new one is kept in the settings.
+  // The player's name on the board; a new one is kept in the settings as the player's choice.
   const std::string& name() const { return name_; }
   // How far the tickets moved the wall clock from the player's own: the
   // local board dates its entries by the player's clock.
@@ -74,6 +83,12 @@ private:
     int renames = 0;  // new names taken for it, the earlier ones being others'
   };
   void askTicket(long long roundScene);
+  void sendWon(const std::shared_ptr<Sending>& round);
+  // Shows the name editor over the round's win panel; false when that round no longer shows.
+  bool askName(const std::shared_ptr<Sending>& round, const std::string& note);
+  void nameChosen(const std::string& name);
+  void dropNameEditor();
+  void keepName(const std::string& name, bool chosen);
   void takeTicket(const BoardAnswer& answer, long long roundScene);
   void send(const std::shared_ptr<Sending>& round);
   void answered(const std::shared_ptr<Sending>& round, const BoardAnswer& answer);
@@ -86,12 +101,16 @@ private:
   bool waitHere_;
   std::filesystem::path folder_;
   std::string key_, name_;
+  bool named_ = false;  // the player has chosen the name (or closed the editor on it)
   BoardLink link_;
   std::optional<Ticket> ticket_;
   long long roundScene_ = -1;
   long long roundBegan_ = 0;  // the round scene's own time when it was seen
   long long wallclockShift_ = 0;
   eng::Obj panelText_;  // the answer, on the win panel
+  // The name editor while it asks, and the round that waits for it.
+  std::unique_ptr<NameEditor> nameEditor_;
+  std::shared_ptr<Sending> waitingForName_;
 };
 
 // Connects the game to the board that --board or the settings file names;

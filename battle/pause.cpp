@@ -174,7 +174,7 @@ void buildPauseObjects(Level& lv) {
   p.pauseMenuButtons[1]->pauseKeyPresses = true;
   p.quitPanel = makePanel(lv, "quitPanel", "QuitePanel.png", {230, 131});
   // A tap on the prompt's text must not reach the pause menu's Reload under it.
-  p.quitPanel->blocksInputBehind = true;
+  p.quitPanel->modal = true;
   // clang-format off
   const ButtonDef prompt[] = {
     {"quitPromptButtons[1]", "CloseButton.png", "CloseButtonOver.png", {45, 46}, cx - 36, cy + 43, closeButtonEvent},

@@ -30,7 +30,7 @@ double reach(Point from, Point to, int dx, int dy) {
 
 std::vector<DisplayObject*> ButtonFocus::candidates() {
   std::vector<DisplayObject*> out;
-  for (DisplayObject* o : display_.reachableFrontToBack()) {
+  for (DisplayObject* o : display_.withinReach()) {
     // The controls of the stage have keys of their own.
     if (o->kind == ObjectKind::Button && o->control == ControlRole::None && Display::visible(*o)) out.push_back(o);
   }

@@ -24,7 +24,7 @@ int stickSide(double value, int before) {
 }  // namespace
 
 DisplayObject* Controls::control(ControlRole role) {
-  for (DisplayObject* o : display_.reachableFrontToBack()) {
+  for (DisplayObject* o : display_.withinReach()) {
     if (o->control == role && Display::visible(*o)) return o;
   }
   return nullptr;
@@ -41,6 +41,8 @@ void Controls::hold(std::set<std::string>& holders, const std::string& who, bool
 }
 
 void Controls::key(const std::string& name, KeyPhase phase) {
+  // An open text field hears the keys first; the keys that type are its own.
+  if (input_.textFieldKey(name, phase)) return;
   const bool down = phase == KeyPhase::Down;
   if (name == "left" || name == "a") {
     aim(-1, "key " + name, down);
@@ -82,7 +84,8 @@ void Controls::pad(const std::string& name, double value) {
   } else if (name == "start") {
     pause(down);
   } else if (name == "b") {
-    input_.key("back", down ? KeyPhase::Down : KeyPhase::Up);
+    const KeyPhase phase = down ? KeyPhase::Down : KeyPhase::Up;
+    if (!input_.textFieldKey("back", phase)) input_.key("back", phase);
   }
 }
 
@@ -132,7 +135,7 @@ void Controls::pause(bool down) {
 }
 
 DisplayObject* Controls::pauseKeyTarget() {
-  for (DisplayObject* o : display_.reachableFrontToBack()) {
+  for (DisplayObject* o : display_.withinReach()) {
     if (o->pauseKeyPresses && o->kind == ObjectKind::Button && Display::visible(*o)) return o;
   }
   return nullptr;

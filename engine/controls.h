@@ -23,6 +23,7 @@ namespace eng {
 // focus, Tab and Shift+Tab walk it through every button, Enter presses it.
 // Controller: the left stick or the D-pad aims (and moves the focus), A or
 // the right trigger fires (and presses the focus), Start pauses, B is back.
+// While a text field is open (Input::openTextField) it hears each key first.
 class Controls {
 public:
   Controls(Display& display, Input& input) : display_(display), input_(input), focus_(display, input) {}

@@ -264,11 +264,11 @@ std::vector<DisplayObject*> Display::frontToBack() {
   return out;
 }
 
-std::vector<DisplayObject*> Display::reachableFrontToBack() {
+std::vector<DisplayObject*> Display::withinReach() {
   std::vector<DisplayObject*> out = frontToBack();
-  const auto wall =
-      std::find_if(out.begin(), out.end(), [](DisplayObject* o) { return o->blocksInputBehind && visible(*o); });
-  if (wall != out.end()) out.erase(wall + 1, out.end());
+  // A group comes after its children, so the cut keeps them.
+  const auto modal = std::find_if(out.begin(), out.end(), [](DisplayObject* o) { return o->modal && visible(*o); });
+  if (modal != out.end()) out.erase(modal + 1, out.end());
   return out;
 }
 

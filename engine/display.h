@@ -100,9 +100,10 @@ public:
   bool focused = false;          // the keyboard's focus is on this button: drawn outlined
   bool focusFirst = false;       // the focus starts here when this button shows (the safe choice of a panel)
   bool pauseKeyPresses = false;  // the pause key presses this button while it shows (closes the menu it opened)
-  // A prompt over the screen: while it shows, no touch, key or focus reaches
-  // what lies behind it, wherever on the screen it lands.
-  bool blocksInputBehind = false;
+  // A screen or a prompt over the others: while it shows, the touches, the
+  // keys' focus and the controls reach only it, its children and what lies in
+  // front of it; what lies behind it is out of reach, wherever a touch lands.
+  bool modal = false;
 
   ControlRole control = ControlRole::None;
   double slideSpeed = 0;  // a slider: the units a held direction key sweeps it a second
@@ -209,9 +210,9 @@ public:
 
   // Every live object, front to back (the order touches are tested in).
   std::vector<DisplayObject*> frontToBack();
-  // The same, down to the frontmost shown object that blocks input behind
-  // it: what a touch, a key or the focus may reach.
-  std::vector<DisplayObject*> reachableFrontToBack();
+  // The same, down to the frontmost shown modal object (its children
+  // included): what touches, the keys' focus and the controls reach.
+  std::vector<DisplayObject*> withinReach();
   // Calls fn for every live object that the owner made.
   void forEachOwned(OwnerId owner, const std::function<void(DisplayObject&)>& fn);
 

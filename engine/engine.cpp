@@ -44,6 +44,9 @@ void Engine::feed(const InputEvent& in) {
   } else if (in.isPad) {
     keysLastUsed = true;
     controls.pad(in.key, in.padValue);
+  } else if (in.isText) {
+    keysLastUsed = true;
+    input.type(in.text);
   } else if (in.isKey) {
     keysLastUsed = true;
     controls.key(in.key, in.keyPhase);

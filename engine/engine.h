@@ -82,7 +82,7 @@ public:
   // was entered (a replay enters its round there).
   void finishFrame();
   // A backend hands its input to the game through here, one event at a time:
-  // touches, keys, the controller, a resize, everything let go.
+  // touches, keys, typed text, the controller, a resize, everything let go.
   void feed(const InputEvent& input);
   bool inFrame() const { return inFrame_; }
   // Runs frames until the clock reaches `ms` (or the application ends).

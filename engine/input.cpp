@@ -1,6 +1,7 @@
 #include "input.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace eng {
 
@@ -22,7 +23,7 @@ void Input::touch(TouchPhase phase, int id, double x, double y) {
       cancel(id, t, x, y);
     }
   } else if (!blocked_) {
-    for (DisplayObject* o : display_.reachableFrontToBack()) {
+    for (DisplayObject* o : display_.withinReach()) {
       if (!o->onTouch && o->kind != ObjectKind::Button) continue;
       if (!Display::visible(*o) || !Display::contains(*o, {x, y})) continue;
       ev.target = o;
@@ -136,6 +137,39 @@ bool Input::key(const std::string& name, KeyPhase phase) {
   }
   if (name == "back" && phase == KeyPhase::Up && onUnhandledBack) onUnhandledBack();
   return false;
+}
+
+int Input::openTextField(TextField field) {
+  const bool was = typing();
+  textFields_.emplace_back(nextTextField_, std::move(field));
+  if (!was && onTyping) onTyping(true);
+  return nextTextField_++;
+}
+
+void Input::closeTextField(int handle) {
+  const bool was = typing();
+  std::erase_if(textFields_, [&](const auto& f) { return f.first == handle; });
+  if (was && !typing() && onTyping) onTyping(false);
+}
+
+void Input::type(const std::string& utf8) {
+  if (textFields_.empty() || utf8.empty()) return;
+  // A copy: the field may close itself on what it reads.
+  auto typed = textFields_.back().second.typed;
+  if (typed) typed(utf8);
+}
+
+bool Input::textFieldKey(const std::string& name, KeyPhase phase) {
+  if (textFields_.empty()) return false;
+  auto key = textFields_.back().second.key;
+  if (key && key(KeyEvent{name, phase})) return true;
+  // A key held since before the field opened still lets go of what it held.
+  return phase == KeyPhase::Down && typesText(name);
+}
+
+bool Input::typesText(const std::string& name) {
+  if (name == "space") return true;
+  return name.size() == 1 && std::isgraph(static_cast<unsigned char>(name[0]));
 }
 
 }  // namespace eng

@@ -23,8 +23,21 @@ struct TouchEvent {
 enum class KeyPhase { Down, Up };
 
 struct KeyEvent {
-  std::string name;  // "back" for Escape, Backspace and the Android back key
+  // "back" for Escape, Backspace and the Android back key; while a text
+  // field is open Backspace is "backspace", the field's own.
+  std::string name;
   KeyPhase phase = KeyPhase::Down;
+};
+
+// A text field open on the screen (the player's name): typed text comes to
+// it, and it hears the keys before the controls and the key listeners do.
+// `key` returns whether the field took the key. The keys that type text
+// (letters, digits, signs, "space") are the field's whether it takes them or
+// not: pressed, they drive no control while it is open, as its text comes in
+// `typed` (let go, they still let go of what they held before).
+struct TextField {
+  std::function<void(const std::string& utf8)> typed;
+  std::function<bool(const KeyEvent&)> key;
 };
 
 // Touches, hit-tested front to back on visible objects (alpha 0 takes none),
@@ -51,6 +64,21 @@ public:
   // up runs the default action (on the desktop: end the application).
   bool key(const std::string& name, KeyPhase phase);
   std::function<void()> onUnhandledBack;
+
+  // Text fields: the newest one open hears the typing. The backend starts
+  // the platform's text input (an on-screen keyboard, an input method) while
+  // any is open: `onTyping` hears when that changes.
+  int openTextField(TextField field);
+  void closeTextField(int handle);
+  bool typing() const { return !textFields_.empty(); }
+  std::function<void(bool typing)> onTyping;
+  // Text the player typed, as the platform reports it; to the open field, if any.
+  void type(const std::string& utf8);
+  // Offers a key to the open text field first: whether it is the field's
+  // (taken by it, or a key that types), so that it goes nowhere else.
+  bool textFieldKey(const std::string& name, KeyPhase phase);
+  // The keys whose press types a character: one letter, digit or sign, or "space".
+  static bool typesText(const std::string& name);
 
   // While blocked (a scene transition is running), touches go nowhere.
   void setBlocked(bool blocked) { blocked_ = blocked; }
@@ -81,6 +109,8 @@ private:
   std::map<int, Touch> touches_;
   std::vector<std::pair<int, KeyListener>> keyListeners_;
   int nextKeyHandle_ = 1;
+  std::vector<std::pair<int, TextField>> textFields_;
+  int nextTextField_ = 1;
   bool blocked_ = false;
   std::optional<int> ending_;  // the touch whose last event is being delivered
   bool backHeld_ = false;

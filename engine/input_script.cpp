@@ -14,7 +14,46 @@ namespace {
 constexpr int kMostTouchId = 255;
 constexpr double kFarthest = 100000;
 
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
 }  // namespace
+
+std::string escapeTypedText(const std::string& typed) {
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : typed) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte > 0x20 && byte < 0x7f && c != '%' && c != '#') {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    }
+  }
+  return out;
+}
+
+std::string unescapeTypedText(const std::string& written) {
+  std::string out;
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    if (written[i] != '%') {
+      out += written[i];
+      continue;
+    }
+    const int high = i + 2 < written.size() ? hexDigit(written[i + 1]) : -1;
+    const int low = high >= 0 ? hexDigit(written[i + 2]) : -1;
+    if (low < 0) return "";
+    out += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return out;
+}
 
 bool parseInputScript(const std::string& text, std::vector<InputEvent>& out, std::string& error) {
   std::istringstream lines(text);
@@ -70,6 +109,15 @@ bool parseInputScript(const std::string& text, std::vector<InputEvent>& out, std
       ev.isResize = true;
       ev.x = w;
       ev.y = h;
+    } else if (kind == "text") {
+      std::string written;
+      in >> written;
+      ev.text = unescapeTypedText(written);
+      if (ev.text.empty() || ev.text.size() > kLongestTypedText) {
+        return bad("text wants the typed text, 1 to " + std::to_string(kLongestTypedText) +
+                   " bytes, with %HH for a space, '%', '#' or any other byte");
+      }
+      ev.isText = true;
     } else if (kind == "release") {
       ev.isRelease = true;
     } else if (kind == "pad") {

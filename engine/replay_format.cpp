@@ -84,6 +84,7 @@ std::string scriptLine(Ms time, const InputEvent& in) {
   if (in.isResize) return line + "resize " + std::to_string(int(in.x)) + " " + std::to_string(int(in.y));
   if (in.isPad) return line + "pad " + in.key + " " + exact(in.padValue);
   if (in.isKey) return line + "key " + in.key + (in.keyPhase == KeyPhase::Down ? " down" : " up");
+  if (in.isText) return line + "text " + escapeTypedText(in.text);
   return line + "touch " + touchPhaseName(in.touchPhase) + " " + exact(in.x) + " " + exact(in.y) + " " +
          std::to_string(in.touchId);
 }

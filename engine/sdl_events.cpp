@@ -12,10 +12,12 @@ namespace eng {
 
 namespace {
 
-std::string keyName(SDL_Keycode key) {
+// While a text field is open Backspace deletes in it; otherwise it is the back key.
+std::string keyName(SDL_Keycode key, bool typing) {
   switch (key) {
-    case SDLK_ESCAPE:
     case SDLK_BACKSPACE:
+      return typing ? "backspace" : "back";
+    case SDLK_ESCAPE:
     case SDLK_AC_BACK:
       return "back";
     case SDLK_RETURN:
@@ -56,9 +58,23 @@ const char* buttonName(Uint8 button) {
 }  // namespace
 
 SdlEvents::SdlEvents(Engine& engine, SDL_Window* window, SDL_Renderer* renderer)
-    : engine_(engine), window_(window), renderer_(renderer) {}
+    : engine_(engine), window_(window), renderer_(renderer) {
+  // SDL starts with text input on; the game takes text only while a field is
+  // open, so that a phone shows its keyboard only then.
+  SDL_StopTextInput();
+  engine_.input.onTyping = [](bool typing) {
+    if (typing) {
+      SDL_StartTextInput();
+    } else {
+      SDL_StopTextInput();
+    }
+  };
+  if (engine_.input.typing()) SDL_StartTextInput();
+}
 
 SdlEvents::~SdlEvents() {
+  engine_.input.onTyping = nullptr;
+  SDL_StopTextInput();
   for (auto& [id, pad] : controllers_) SDL_GameControllerClose(pad);
 }
 
@@ -81,6 +97,10 @@ void SdlEvents::handle(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       key(e);
+      break;
+    case SDL_TEXTINPUT:
+      // Text comes only while a field is open; one that closed meanwhile gets none.
+      if (engine_.input.typing() && e.text.text[0] != '\0') engine_.feed({.isText = true, .text = e.text.text});
       break;
     case SDL_CONTROLLERDEVICEADDED:
     case SDL_CONTROLLERDEVICEREMOVED:
@@ -157,11 +177,14 @@ bool SdlEvents::windowKey(const SDL_Event& e) {
 }
 
 void SdlEvents::key(const SDL_Event& e) {
-  if (windowKey(e) || e.key.repeat) return;
+  const bool typing = engine_.input.typing();
+  // Backspace held in a text field deletes on, as a held key types on.
+  const bool deleting = typing && e.key.keysym.sym == SDLK_BACKSPACE && e.type == SDL_KEYDOWN;
+  if (windowKey(e) || (e.key.repeat && !deleting)) return;
   // Shift+Tab walks the focus backwards: a key of its own for the game.
   const bool shiftTab = e.key.keysym.sym == SDLK_TAB && (e.key.keysym.mod & KMOD_SHIFT) != 0;
   engine_.feed({.isKey = true,
-                .key = shiftTab ? std::string("shift_tab") : keyName(e.key.keysym.sym),
+                .key = shiftTab ? std::string("shift_tab") : keyName(e.key.keysym.sym, typing),
                 .keyPhase = e.type == SDL_KEYDOWN ? KeyPhase::Down : KeyPhase::Up});
 }
 

@@ -8,8 +8,9 @@ namespace eng {
 class Engine;
 
 // Turns SDL's events into the engine's: the mouse and fingers into touches,
-// keys and game controllers into the desktop controls, and the window's
-// comings and goings into system events. Any backend built on SDL hands it
+// keys and game controllers into the desktop controls, typed text into text
+// events (SDL's text input runs only while the game has a text field open),
+// and the window's comings and goings into system events. Any backend built on SDL hands it
 // its events one at a time.
 //
 // Minimised or without the keyboard's focus, the game is suspended as a

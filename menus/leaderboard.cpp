@@ -165,11 +165,10 @@ private:
     if (!view_ || nameEditor_) return;
     scene_.engine().audio->play(app_.sfx()["ButtonTap"], false);
     view_->alpha = 0;
-    nameEditor_ = drawNameEditor(scene_, app_.worldBoard->name(), [this](const std::string& name) {
+    nameEditor_ = std::make_unique<NameEditor>(scene_, app_.worldBoard->name(), "", [this](const std::string& name) {
       scene_.after(0, [this, name] {
         if (!nameEditor_) return;
-        nameEditor_->removeSelf();
-        nameEditor_ = nullptr;
+        nameEditor_.reset();
         if (!name.empty()) app_.worldBoard->rename(name);
         swapView(true);
       });
@@ -203,8 +202,7 @@ private:
 
   void closeView() {
     *alive_ = false;
-    if (nameEditor_) nameEditor_->removeSelf();
-    nameEditor_ = nullptr;
+    nameEditor_.reset();
     if (local_) local_->setView(nullptr);
     if (view_) view_->removeSelf();
     view_ = nullptr;
@@ -220,7 +218,7 @@ private:
   // The World tab: shown, its pages once fetched, and whether this scene is still there for an answer.
   bool worldShown_ = false, fetching_ = false, tabsDrawn_ = false, waitingForBoard_ = false;
   std::optional<WorldPages> worldPages_;
-  eng::Obj nameEditor_;
+  std::unique_ptr<NameEditor> nameEditor_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -266,6 +266,75 @@ TEST_F(Controls, ThePauseKeyClosesTheMenuItOpened) {
   EXPECT_EQ(log, (Strings{"0 pause acts", "0 resume acts", "0 resume acts"}));
 }
 
+// A text field over a screen of buttons (the name editor): it hears every
+// key first, what it takes goes nowhere else, and a key that types drives
+// no control while it is open.
+TEST_F(Controls, AnOpenTextFieldHearsTheKeysFirstAndTheKeysThatTypeDriveNothing) {
+  auto ok = button("ok", 240, 200);
+  std::vector<bool> typing;
+  engine.input.onTyping = [&typing](bool on) { typing.push_back(on); };
+  engine.input.addKeyListener([this](const eng::KeyEvent& k) {
+    note("listener " + k.name);
+    return true;
+  });
+  std::string typed;
+  const int field = engine.input.openTextField({
+      .typed = [&typed](const std::string& text) { typed += text; },
+      .key =
+          [this](const eng::KeyEvent& k) {
+            if (k.name != "backspace" && k.name != "back") return false;
+            note("field " + k.name);
+            return true;
+          },
+  });
+  EXPECT_TRUE(engine.input.typing());
+  engine.feed({.isText = true, .text = "Ann"});
+  key("a", KeyPhase::Down);      // types: not the aim, not a listener's
+  key("space", KeyPhase::Down);  // not fire
+  key("space", KeyPhase::Up);    // a key let go still reaches the listeners
+  key("backspace", KeyPhase::Down);
+  engine.controls.pad("b", 1);
+  key("down", KeyPhase::Down);  // the arrows still move the focus over the buttons
+  EXPECT_TRUE(ok->focused);
+  EXPECT_EQ(typed, "Ann");
+  EXPECT_EQ(knob->x, 430);
+  EXPECT_EQ(log, (Strings{"0 listener space", "0 field backspace", "0 field back", "0 listener down"}));
+
+  engine.input.closeTextField(field);
+  engine.feed({.isText = true, .text = "x"});  // no field: the text goes nowhere
+  log.clear();
+  key("enter", KeyPhase::Down);
+  key("enter", KeyPhase::Up);
+  EXPECT_EQ(log, (Strings{"0 listener enter", "0 ok acts", "0 listener enter"}));
+  EXPECT_EQ(typed, "Ann");
+  EXPECT_EQ(typing, (std::vector<bool>{true, false}));
+}
+
+// A screen over a panel: the buttons under it take no touch and no focus.
+TEST_F(Controls, AShownModalGroupKeepsTouchesAndTheFocusToItself) {
+  knob->removeSelf();
+  fire->removeSelf();
+  auto under = button("under", 240, 160);
+  auto screen = engine.display.newGroup(0);
+  screen->modal = true;
+  auto mine = engine.display.newButton(
+      0, "", "", {40, 40}, [this] { note("mine acts"); }, screen.get());
+  mine->x = 240;
+  mine->y = 250;
+  key("up", KeyPhase::Down);
+  EXPECT_TRUE(mine->focused);
+  key("up", KeyPhase::Down);
+  EXPECT_TRUE(mine->focused) << "the button under the screen is out of reach";
+  engine.input.touch(TouchPhase::Began, 0, 240, 160);
+  engine.input.touch(TouchPhase::Ended, 0, 240, 160);
+  EXPECT_TRUE(log.empty());
+  screen->alpha = 0;  // a modal group that does not show keeps nothing
+  engine.input.touch(TouchPhase::Began, 0, 240, 160);
+  engine.input.touch(TouchPhase::Ended, 0, 240, 160);
+  EXPECT_EQ(log, (Strings{"0 under acts"}));
+  (void)under;
+}
+
 TEST(InputScript, NamesKeysAndControllerControls) {
   std::vector<eng::InputEvent> script;
   std::string error;

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "engine/launch.h"
+#include "engine/replay_format.h"
 #include "engine_fixture.h"
 
 namespace enginetest {
@@ -131,6 +132,31 @@ TEST(InputScript, ReadsTouchesAndKeysInTimeOrder) {
   EXPECT_TRUE(script[2].isKey);
   EXPECT_EQ(script[2].key, "back");
   EXPECT_EQ(script[2].keyPhase, eng::KeyPhase::Up);
+}
+
+// Typed text as the window's text events bring it, and as a replay keeps it.
+TEST(InputScript, CarriesTypedTextWithItsSpacesAndSignsEscaped) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"Ann", "Ann"}, {"Ann%20B.", "Ann B."}, {"%25%23", "%#"}, {"%C3%AB", "\xC3\xAB"}, {"a%0a", "a\n"},
+  };
+  for (const auto& [written, typed] : cases) {
+    std::vector<eng::InputEvent> script;
+    std::string error;
+    ASSERT_TRUE(eng::parseInputScript(std::string("100 text ") + written + "  # typed\n", script, error)) << error;
+    ASSERT_EQ(script.size(), 1u);
+    EXPECT_TRUE(script[0].isText);
+    EXPECT_EQ(script[0].text, typed) << written;
+    // Written back as a replay writes it, the line reads as the same text.
+    std::vector<eng::InputEvent> again;
+    ASSERT_TRUE(eng::parseInputScript(eng::scriptLine(100, script[0]), again, error)) << error;
+    EXPECT_EQ(again.at(0).text, typed);
+  }
+  for (const char* bad : {"1 text", "1 text %2", "1 text %zz", "1 text %00%"}) {
+    std::vector<eng::InputEvent> script;
+    std::string error;
+    EXPECT_FALSE(eng::parseInputScript(bad, script, error)) << bad;
+    EXPECT_NE(error.find("text wants the typed text"), std::string::npos) << error;
+  }
 }
 
 TEST(InputScript, RefusesBadLinesByNumber) {

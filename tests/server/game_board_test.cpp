@@ -97,6 +97,9 @@ TEST(GameBoard, AWonRoundWithATicketIsSentRankedAndShownOnTheWinPanel) {
   const std::string name = board.body["entries"][0]["alias"];
   EXPECT_TRUE(name.starts_with("Gunner-")) << name;
   EXPECT_EQ(pendingRounds(dir.path() / "save"), 0u);
+  // The driver never asks for a name: the made-up one goes, and a window game would still ask.
+  EXPECT_EQ(run.dump.find("\"nameEditor\""), std::string::npos);
+  EXPECT_EQ(readFile(dir.path() / "save" / "settings"), "name " + name + "\n");
   // The local board dates the win by the player's clock (the driver's starts at 1 Jan 2026), not the ticket's.
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open((dir.path() / "save" / "DuvaziDBA.db").c_str(), &db), SQLITE_OK);
@@ -202,21 +205,23 @@ TEST(GameBoard, ATakenNameIsReportedAndTheRoundGoesUnderANewOne) {
   EXPECT_NE(board.text.find(settings.substr(5, 11)), std::string::npos) << board.text;
 }
 
-TEST(GameBoard, TheNameIsChangedOnTheLeaderboardsLetterGrid) {
+TEST(GameBoard, TheNameIsChangedOnTheLeaderboardsLetterGridAndByTyping) {
   TempFolder dir;
   const fs::path save = dir.path() / "save";
   fs::create_directories(save);
   writeFile(save / "settings", "name Bo\n");
-  // The World tab, the name button, "A" twice, then OK; the board itself is not needed.
+  // The World tab, the name button, "A" twice, " x.Y" typed and its "Y" deleted, then OK;
+  // the board itself is not needed.
   writeFile(dir.path() / "name.input",
             "1000 touch began 438 24\n1050 touch ended 438 24\n1500 touch began 122 24\n1550 touch ended 122 24\n"
             "2000 touch began 87 112\n2050 touch ended 87 112\n2100 touch began 87 112\n2150 touch ended 87 112\n"
+            "2200 text %20x.Y\n2300 key backspace down\n2350 key backspace up\n"
             "2500 touch began 240 232\n2550 touch ended 240 232\n");
   ASSERT_EQ(
       runProgram({TG_BINARY, "--headless", "--start-scene", "LeaderBoard", "--run-for", "3000", "--data-dir",
                   save.string(), "--input", (dir.path() / "name.input").string(), "--board", "http://127.0.0.1:1"}),
       0);
-  EXPECT_EQ(readFile(save / "settings"), "name BoAA\n");
+  EXPECT_EQ(readFile(save / "settings"), "name BoAA x.\nnamed\n");
 }
 
 TEST(GameBoard, WithNoBoardSetTheGameAsksNothing) {
