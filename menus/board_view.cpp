@@ -30,7 +30,6 @@ constexpr double kRankX = -100, kAliasX = -58, kTimeX = 8, kDateX = 62, kPlayX =
 constexpr double kPlayMark = 16;
 
 constexpr double kRowText = 14;
-constexpr std::size_t kLongestAliasShown = 10;
 
 // The next character of `s` from `at` (moved past it), or nothing for a byte
 // that does not start a well-formed UTF-8 sequence (moved past that byte).
@@ -117,10 +116,10 @@ void drawBoard(eng::Scene& scene, eng::ScoreStore& scores, const Board& b, doubl
 
 }  // namespace
 
-std::string boardAlias(const std::string& alias, const std::function<bool(char32_t)>& drawable) {
+std::string boardAlias(const std::string& alias, const std::function<bool(char32_t)>& drawable, std::size_t longest) {
   std::string out;
   std::size_t shown = 0;
-  for (std::size_t at = 0; at < alias.size() && shown < kLongestAliasShown;) {
+  for (std::size_t at = 0; at < alias.size() && shown < longest;) {
     const std::optional<char32_t> c = nextCharacter(alias, at);
     if (!c || *c < 0x20 || (*c >= 0x7f && *c < 0xa0)) continue;
     appendUtf8(out, drawable(*c) ? *c : U'?');

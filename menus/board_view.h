@@ -22,8 +22,9 @@ eng::Obj drawBoardView(eng::Scene& scene, eng::ScoreStore& scores, std::function
 
 // A player's alias as the board shows it: control characters and bytes that
 // are not UTF-8 left out, a "?" for each character `drawable` says the font
-// lacks, at most ten characters.
-std::string boardAlias(const std::string& alias, const std::function<bool(char32_t)>& drawable);
+// lacks, at most `longest` characters (the local board's column holds ten).
+std::string boardAlias(const std::string& alias, const std::function<bool(char32_t)>& drawable,
+                       std::size_t longest = 10);
 // A round's time in seconds as the board shows it: "m:ss".
 std::string boardTime(long long seconds);
 // A wall-clock second as the board's date, in UTC: "24 Dec 2026".

@@ -157,6 +157,9 @@ private:
     eng::Obj text = whiteText(scene_, app_.worldBoard->name(), 14, view_.get());
     text->x = button->x;
     text->y = button->y;
+    // A long name is drawn smaller to stay on its button, clear of the heading.
+    constexpr double kNameWidth = 104;
+    if (text->width > kNameWidth) text->xScale = text->yScale = kNameWidth / text->width;
     eng::pin(button, eng::EdgeX::Left, eng::EdgeY::Top);
     eng::pin(text, eng::EdgeX::Left, eng::EdgeY::Top);
   }

@@ -1,5 +1,6 @@
 #include "menus/world_view.h"
 
+#include "app/board_settings.h"
 #include "engine/edges.h"
 #include "menus/board_draw.h"
 #include "menus/board_view.h"
@@ -10,7 +11,8 @@ namespace {
 
 constexpr const char* kFont = "Digitalt.ttf";
 constexpr double kPanelWidth = 224, kPanelHeight = 262, kRowHeight = 16, kRowText = 12, kPlayMark = 13;
-constexpr double kRankX = -90, kAliasX = -40, kTimeX = 40, kPlayX = 96;
+constexpr double kRankX = -90, kAliasX = -28, kTimeX = 40, kPlayX = 96;
+constexpr double kAliasWidth = 84;  // between the rank and the time
 constexpr eng::Color kGold{236, 188, 72, 255}, kPanel{18, 16, 34, 222}, kVeil{6, 6, 16, 170};
 constexpr eng::Color kWhite{255, 255, 255, 255};
 
@@ -25,7 +27,9 @@ void drawRow(const Drawing& d, const WorldEntry& e, double y, eng::DisplayObject
   eng::Assets& assets = d.scene.engine().assets;
   const auto drawable = [&assets](char32_t ch) { return assets.hasGlyph(kFont, kRowText, ch); };
   boardText(d.scene, std::to_string(e.rank) + ".", kRowText, c, kRankX, y, panel);
-  boardText(d.scene, boardAlias(e.alias, drawable), kRowText, c, kAliasX, y, panel);
+  // A world name is a whole board name; a wide one is drawn smaller to keep its column.
+  eng::Obj alias = boardText(d.scene, boardAlias(e.alias, drawable, kLongestBoardName), kRowText, c, kAliasX, y, panel);
+  if (alias->width > kAliasWidth) alias->xScale = alias->yScale = kAliasWidth / alias->width;
   boardText(d.scene, boardTime(e.seconds), kRowText, c, kTimeX, y, panel);
   auto watch = d.watch;
   const long long id = e.id;

@@ -58,6 +58,8 @@ TEST(BoardText, AliasesShowWithoutControlsOrBrokenBytesAndTenCharactersAtMost) {
       {"\xc3", ""},                                                                          // a sequence cut short
   };
   for (const auto& [stored, shown] : cases) EXPECT_EQ(game::boardAlias(stored, latinOnly), shown) << stored;
+  // The World tab shows a whole board name.
+  EXPECT_EQ(game::boardAlias("Gunner-0765 long", latinOnly, 16), "Gunner-0765 long");
 }
 
 TEST_F(Menus, TheBoardsShowTheBestTimesTheLatestInGoldAndAnEmptyBoardSaysSo) {
