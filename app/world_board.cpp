@@ -187,7 +187,7 @@ bool WorldBoard::askName(const std::shared_ptr<Sending>& round, const std::strin
   eng::Scene* scene = engine.scenes.scene(engine.scenes.current());
   if (nameEditor_ || !scene || scene->id() != round->roundScene) return false;
   waitingForName_ = round;
-  nameEditor_ = std::make_unique<NameEditor>(*scene, name_, note, [this, scene](const std::string& name) {
+  nameEditor_ = std::make_unique<NameEditor>(*scene, name_, !named_, note, [this, scene](const std::string& name) {
     scene->after(0, [this, name] { nameChosen(name); });
   });
   return true;

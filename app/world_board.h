@@ -61,6 +61,7 @@ public:
   // game's loop.
   // The player's name on the board; a new one is kept in the settings as the player's choice.
   const std::string& name() const { return name_; }
+  bool named() const { return named_; }  // chosen by the player, not the one made for them
   // How far the tickets moved the wall clock from the player's own: the
   // local board dates its entries by the player's clock.
   long long wallclockShift() const { return wallclockShift_; }

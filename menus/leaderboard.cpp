@@ -168,14 +168,15 @@ private:
     if (!view_ || nameEditor_) return;
     scene_.engine().audio->play(app_.sfx()["ButtonTap"], false);
     view_->alpha = 0;
-    nameEditor_ = std::make_unique<NameEditor>(scene_, app_.worldBoard->name(), "", [this](const std::string& name) {
-      scene_.after(0, [this, name] {
-        if (!nameEditor_) return;
-        nameEditor_.reset();
-        if (!name.empty()) app_.worldBoard->rename(name);
-        swapView(true);
-      });
-    });
+    nameEditor_ = std::make_unique<NameEditor>(scene_, app_.worldBoard->name(), !app_.worldBoard->named(), "",
+                                               [this](const std::string& name) {
+                                                 scene_.after(0, [this, name] {
+                                                   if (!nameEditor_) return;
+                                                   nameEditor_.reset();
+                                                   if (!name.empty()) app_.worldBoard->rename(name);
+                                                   swapView(true);
+                                                 });
+                                               });
   }
 
   // A round of the world board: fetched into the save folder, then watched as a local one.

@@ -12,6 +12,7 @@ constexpr const char* kKeys = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_. ";
 constexpr int kColumns = 10;
 constexpr double kKeyWidth = 30, kKeyHeight = 24, kKeyGap = 4;
 constexpr eng::Color kVeil{6, 6, 16, 235}, kGold{236, 188, 72, 255}, kWarning{255, 140, 110, 255};
+constexpr eng::Color kWhite{255, 255, 255, 255}, kSelection{126, 94, 30, 255};
 
 eng::Obj gridKey(eng::Scene& scene, const std::string& label, double x, double y, double width,
                  std::function<void()> pressed, eng::DisplayObject* parent) {
@@ -27,7 +28,7 @@ eng::Obj gridKey(eng::Scene& scene, const std::string& label, double x, double y
 
 }  // namespace
 
-NameEditor::NameEditor(eng::Scene& scene, const std::string& name, const std::string& note,
+NameEditor::NameEditor(eng::Scene& scene, const std::string& name, bool selected, const std::string& note,
                        std::function<void(const std::string& name)> done)
     : engine_(scene.engine()), typed_(name), done_(std::move(done)) {
   const eng::StageFrame& f = scene.engine().stage;
@@ -47,10 +48,15 @@ NameEditor::NameEditor(eng::Scene& scene, const std::string& name, const std::st
     why->x = eng::StageFrame::cx;
     why->y = eng::StageFrame::cy - 107;
   }
-  shown_ = scene.text(typed_ + "_", "Digitalt.ttf", 24, kGold, editor_.get());
+  whole_ = selected && !typed_.empty();
+  selection_ = scene.rect({10, 28}, kSelection, editor_.get());
+  selection_->x = eng::StageFrame::cx;
+  selection_->y = eng::StageFrame::cy - 86;
+  shown_ = scene.text(typed_, "Digitalt.ttf", 24, kGold, editor_.get());
   shown_->name = "nameTyped";
   shown_->x = eng::StageFrame::cx;
   shown_->y = eng::StageFrame::cy - 86;
+  show();
   const double left = eng::StageFrame::cx - (kColumns - 1) * (kKeyWidth + kKeyGap) / 2;
   const std::string keys = kKeys;
   for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -90,18 +96,27 @@ NameEditor::~NameEditor() {
 }
 
 void NameEditor::add(char c) {
-  if (finished_ || typed_.size() >= kLongestBoardName) return;
-  typed_ += c;
+  if (finished_) return;
+  if (whole_) typed_.clear();
+  whole_ = false;
+  if (typed_.size() < kLongestBoardName) typed_ += c;
   show();
 }
 
 void NameEditor::erase() {
-  if (finished_ || typed_.empty()) return;
-  typed_.pop_back();
+  if (finished_) return;
+  if (whole_) typed_.clear();
+  whole_ = false;
+  if (!typed_.empty()) typed_.pop_back();
   show();
 }
 
-void NameEditor::show() { engine_.display.setText(*shown_, typed_ + "_"); }
+void NameEditor::show() {
+  shown_->color = whole_ ? kWhite : kGold;
+  engine_.display.setText(*shown_, whole_ ? typed_ : typed_ + "_");
+  selection_->width = whole_ ? shown_->width + 12 : 0;
+  selection_->alpha = whole_ ? 1 : 0;
+}
 
 void NameEditor::finish(const std::string& name) {
   if (finished_) return;

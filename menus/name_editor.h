@@ -20,8 +20,11 @@ namespace game {
 // own handlers: the owner removes the editor afterwards, not from within.
 class NameEditor {
 public:
-  // `note`: a line above the name ("" for none), as why the name is asked again.
-  NameEditor(eng::Scene& scene, const std::string& name, const std::string& note,
+  // `note`: a line above the name ("" for none), as why the name is asked
+  // again. `selected`: the name shows selected, and the first key typed or
+  // pressed replaces it whole, the first delete clears it (a name the player
+  // never chose); otherwise typing goes on from its end.
+  NameEditor(eng::Scene& scene, const std::string& name, bool selected, const std::string& note,
              std::function<void(const std::string& name)> done);
   ~NameEditor();  // the screen goes and its text field closes
   NameEditor(const NameEditor&) = delete;
@@ -37,8 +40,9 @@ private:
   void show();
 
   eng::Engine& engine_;  // the scene may be gone before the editor is
-  eng::Obj editor_, shown_;
+  eng::Obj editor_, selection_, shown_;
   std::string typed_;
+  bool whole_ = false;  // the name as it opened, selected: the first edit replaces it
   std::function<void(const std::string& name)> done_;
   bool finished_ = false;
   int textField_ = 0;

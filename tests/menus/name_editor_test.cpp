@@ -27,9 +27,10 @@ TEST(BoardName, TakesWhatTheBoardTakesAndNothingElse) {
 // keys through the engine's input, taps on its grid.
 class NameEditorOverMenu : public menutest::Menus {
 protected:
-  void open(const std::string& name) {
+  void open(const std::string& name, bool selected = false) {
     eng::Scene& scene = *engine->scenes.scene("menu");
-    editor = std::make_unique<NameEditor>(scene, name, "", [this](const std::string& n) { answers.push_back(n); });
+    editor =
+        std::make_unique<NameEditor>(scene, name, selected, "", [this](const std::string& n) { answers.push_back(n); });
   }
   void type(const std::string& text) {
     engine->frame([&] { engine->feed({.isText = true, .text = text}); });
@@ -63,6 +64,27 @@ TEST_F(NameEditorOverMenu, TypesWhatANameHoldsDeletesWithBackspaceAndEnterIsOk) 
   editor.reset();
   EXPECT_FALSE(engine->input.typing());
   EXPECT_EQ(obj("nameEditor"), nullptr);
+}
+
+// A name the player never chose opens selected: the first key replaces it
+// whole, by typing, by the grid, or by delete; later keys go on from the end.
+TEST_F(NameEditorOverMenu, ANameOpenedSelectedIsReplacedByTheFirstEdit) {
+  for (const char* first : {"type", "grid", "delete"}) {
+    SCOPED_TRACE(first);
+    open("Gunner-0042", true);
+    EXPECT_EQ(shown(), "Gunner-0042") << "no caret while it is selected";
+    if (std::string(first) == "type") type("Z");
+    if (std::string(first) == "grid") tap("nameKey Z");
+    if (std::string(first) == "delete") {
+      press("backspace");
+      type("Z");
+    }
+    type("ed");
+    press("enter");
+    EXPECT_EQ(answers, (std::vector<std::string>{"Zed"}));
+    answers.clear();
+    editor.reset();
+  }
 }
 
 TEST_F(NameEditorOverMenu, EscapeClosesItAndTheSceneUnderItHearsNothing) {

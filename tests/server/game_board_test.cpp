@@ -209,7 +209,7 @@ TEST(GameBoard, TheNameIsChangedOnTheLeaderboardsLetterGridAndByTyping) {
   TempFolder dir;
   const fs::path save = dir.path() / "save";
   fs::create_directories(save);
-  writeFile(save / "settings", "name Bo\n");
+  writeFile(save / "settings", "name Bo\nnamed\n");  // chosen: the editor goes on from its end
   // The World tab, the name button, "A" twice, " x.Y" typed and its "Y" deleted, then OK;
   // the board itself is not needed.
   writeFile(dir.path() / "name.input",
