@@ -1,11 +1,15 @@
 #pragma once
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "display.h"
 
 class b2World;
 class b2Body;
+class b2Shape;
+class b2Contact;
 
 namespace eng {
 
@@ -30,6 +34,16 @@ struct BodyDef {
   // contact between two members is reported: a crowd's handlers only care
   // about what is not of the crowd.
   int crowd = 0;
+  // Sensors that lie within the first fixture (a solid box of the object's
+  // size) get no place of their own in the world's collision search: their
+  // contacts are found from the box's, by testing the sensor's shape
+  // wherever the box touches something, and reported as their own, in the
+  // same steps and as often (such a sensor only never meets another body's
+  // sensor fixtures). The body keeps the mass it has with them as fixtures.
+  // A crowd of many members so has half the entries in the search, and
+  // steps in about two thirds of the time; but Box2D then meets the crowd's
+  // contacts in another order, and a crowd's piles settle otherwise.
+  bool foldSensors = false;
 };
 
 enum class ContactPhase { Began, Ended };
@@ -90,12 +104,18 @@ public:
   void step(double dtMs);
 
 private:
+  // A sensor folded into its body's first fixture (BodyDef::foldSensors).
+  struct Feeler {
+    int fixture;                     // its index in the body's fixture list
+    std::shared_ptr<b2Shape> shape;  // in the body's frame, metres
+  };
   struct Slot {
     std::weak_ptr<DisplayObject> obj;
     b2Body* body = nullptr;
     double x = 0, y = 0, rotation = 0;  // where the body was last put
     int crowd = 0;
     bool aside = false;
+    std::vector<Feeler> feelers;
   };
   struct Contact {
     ContactPhase phase;
@@ -119,6 +139,8 @@ private:
   std::vector<Slot> slots_;
   std::vector<std::size_t> freeSlots_;
   std::vector<Contact> contacts_;
+  // Which feeler pairs of a touching contact touch now, one bit a pair.
+  std::unordered_map<const b2Contact*, std::uint32_t> feelings_;
   bool running_ = false;
 };
 
