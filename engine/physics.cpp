@@ -192,10 +192,10 @@ void Physics::addBody(const Obj& obj, const BodyDef& def) {
     shape->Set(pts.data(), int(pts.size()));
     return shape;
   };
-  // Sensors within the solid box become feelers, where asked.
+  // A crowd member's sensors within its solid box become feelers, if asked.
   const auto foldable = [&](std::size_t i) {
     const FixtureDef& f = def.fixtures[i];
-    if (!def.foldSensors || i == 0 || !f.sensor || def.type != BodyType::Dynamic) return false;
+    if (!foldCrowdSensors_ || def.crowd == 0 || i == 0 || !f.sensor || def.type != BodyType::Dynamic) return false;
     if (!def.fixtures[0].corners.empty() || def.fixtures[0].sensor) return false;
     const double hw = std::max(obj->width * std::abs(obj->xScale) / 2, 0.5);
     const double hh = std::max(obj->height * std::abs(obj->yScale) / 2, 0.5);

@@ -34,16 +34,6 @@ struct BodyDef {
   // contact between two members is reported: a crowd's handlers only care
   // about what is not of the crowd.
   int crowd = 0;
-  // Sensors that lie within the first fixture (a solid box of the object's
-  // size) get no place of their own in the world's collision search: their
-  // contacts are found from the box's, by testing the sensor's shape
-  // wherever the box touches something, and reported as their own, in the
-  // same steps and as often (such a sensor only never meets another body's
-  // sensor fixtures). The body keeps the mass it has with them as fixtures.
-  // A crowd of many members so has half the entries in the search, and
-  // steps in about two thirds of the time; but Box2D then meets the crowd's
-  // contacts in another order, and a crowd's piles settle otherwise.
-  bool foldSensors = false;
 };
 
 enum class ContactPhase { Began, Ended };
@@ -99,12 +89,24 @@ public:
   Point velocity(const DisplayObject& obj) const;
   void setVelocity(DisplayObject& obj, Point v);
   std::size_t bodyCount() const;
+  // From now on, the sensors of a crowd member that lie within its first
+  // fixture (a solid box of the object's size) get no place of their own in
+  // the world's collision search: their contacts are found from the box's,
+  // by testing the sensor's shape wherever the box touches something, and
+  // reported as their own, in the same steps and as often (such a sensor
+  // only never meets another body's sensor fixtures). The body keeps the
+  // mass it has with them as fixtures. A crowd of many members so has half
+  // the entries in the search and steps in about two thirds of the time; but
+  // Box2D then meets the crowd's contacts in another order, and piles settle
+  // otherwise. Off unless asked for: the game's rounds are measured with
+  // the sensors as fixtures.
+  void foldCrowdSensors(bool on) { foldCrowdSensors_ = on; }
 
   // One step of `dtMs`, then the contact reports; does nothing while stopped.
   void step(double dtMs);
 
 private:
-  // A sensor folded into its body's first fixture (BodyDef::foldSensors).
+  // A sensor folded into its body's first fixture (foldCrowdSensors).
   struct Feeler {
     int fixture;                     // its index in the body's fixture list
     std::shared_ptr<b2Shape> shape;  // in the body's frame, metres
@@ -142,6 +144,7 @@ private:
   // Which feeler pairs of a touching contact touch now, one bit a pair.
   std::unordered_map<const b2Contact*, std::uint32_t> feelings_;
   bool running_ = false;
+  bool foldCrowdSensors_ = false;
 };
 
 }  // namespace eng

@@ -206,6 +206,7 @@ TEST(FoldedSensors, ReportWhatTheirFixturesWouldAndKeepTheMass) {
   const auto play = [](bool fold) {
     eng::Engine e{quietOptions()};
     e.physics.start();
+    e.physics.foldCrowdSensors(fold);
     std::vector<std::string> log;
     std::vector<eng::Obj> all;
     const auto add = [&](const char* name, double x, double y, eng::Size size, BodyDef def) {
@@ -226,8 +227,7 @@ TEST(FoldedSensors, ReportWhatTheirFixturesWouldAndKeepTheMass) {
                          .fixtures = {FixtureDef{.friction = 0},
                                       FixtureDef{.corners = {{10, 0}, {10, 10}, {-10, 10}, {-10, 0}}, .sensor = true}},
                          .fixedRotation = true,
-                         .crowd = 1,
-                         .foldSensors = fold};
+                         .crowd = 1};
     add("floor", 240, 300, {480, 20}, {.type = BodyType::Static});
     add("ledge", 100, 200, {80, 10}, {.type = BodyType::Static});
     auto walker = add("walker", 80, 180, {22, 20}, member);
