@@ -59,6 +59,7 @@ private:
   // fixture, so only that fixture's contacts can have them touch.
   static constexpr int kFeelersOfB = 8, kFeelerPairs = 16, kMaxFeelers = 4;
   void feel(b2Contact* c, bool touching) {
+    if (!p_.anyFeelers_) return;
     b2Fixture* fa = c->GetFixtureA();
     b2Fixture* fb = c->GetFixtureB();
     const Slot& a = p_.slots_[fa->GetBody()->GetUserData().pointer];
@@ -218,6 +219,7 @@ void Physics::addBody(const Obj& obj, const BodyDef& def) {
     b2Fixture* fixture = body->CreateFixture(&fd);
     if (foldable(i) && feelers.size() < 4) {
       feelers.push_back({int(i), shape});
+      anyFeelers_ = true;
       folded.push_back(fixture);
     }
   }

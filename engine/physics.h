@@ -145,6 +145,7 @@ private:
   std::unordered_map<const b2Contact*, std::uint32_t> feelings_;
   bool running_ = false;
   bool foldCrowdSensors_ = false;
+  bool anyFeelers_ = false;  // once a body has had one
 };
 
 }  // namespace eng
