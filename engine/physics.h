@@ -95,11 +95,12 @@ public:
   // by testing the sensor's shape wherever the box touches something, and
   // reported as their own, in the same steps and as often (such a sensor
   // only never meets another body's sensor fixtures). The body keeps the
-  // mass it has with them as fixtures. A crowd of many members so has half
-  // the entries in the search and steps in about two thirds of the time; but
-  // Box2D then meets the crowd's contacts in another order, and piles settle
-  // otherwise. Off unless asked for: the game's rounds are measured with
-  // the sensors as fixtures.
+  // mass it has with them as fixtures. At most four sensors a body are
+  // folded. A crowd of many members so has half the entries in the search,
+  // and a round of the game takes about 0.7 of the CPU; but Box2D then meets
+  // the crowd's contacts in another order, and piles settle otherwise. Off
+  // unless asked for: the game's rounds are measured with the sensors as
+  // fixtures.
   void foldCrowdSensors(bool on) { foldCrowdSensors_ = on; }
 
   // One step of `dtMs`, then the contact reports; does nothing while stopped.
