@@ -47,7 +47,9 @@ public:
   using Level = game::battle::Level;
   using Obj = eng::Obj;
 
-  explicit LongRound(int pixelWidth = 960, int pixelHeight = 640) {
+  // `beforeStart` may change the engine before the level is built.
+  explicit LongRound(int pixelWidth = 960, int pixelHeight = 640, const char* scene = "level1",
+                     const std::function<void(eng::Engine&)>& beforeStart = {}) {
     dir_ = std::filesystem::temp_directory_path() / "tg-monsters-bench";
     std::filesystem::create_directories(dir_);
     eng::Engine::Options eo;
@@ -60,10 +62,11 @@ public:
     engine->wallClock.makeVirtual(1767225600);
     app_ = std::make_shared<game::App>(*engine);
     game::registerScenes(*engine, app_);
+    if (beforeStart) beforeStart(*engine);
     eng::LaunchOptions o;
-    o.startScene = "level1";
+    o.startScene = scene;
     game::startUp(*app_, o);
-    lv = dynamic_cast<Level*>(engine->scenes.module("level1"));
+    lv = dynamic_cast<Level*>(engine->scenes.module(scene));
   }
   ~LongRound() {
     app_.reset();

@@ -32,17 +32,92 @@ class Physics::Listener : public b2ContactListener {
 public:
   explicit Listener(Physics& p) : p_(p) {}
   void BeginContact(b2Contact* c) override { record(ContactPhase::Began, c); }
-  void EndContact(b2Contact* c) override { record(ContactPhase::Ended, c); }
+  void EndContact(b2Contact* c) override {
+    record(ContactPhase::Ended, c);
+    feel(c, false);
+  }
+  // Every step, for each contact whose fixtures touch: where a box with
+  // feelers touches, which of its feelers touch too.
+  void PreSolve(b2Contact* c, const b2Manifold*) override { feel(c, true); }
 
 private:
   void record(ContactPhase phase, b2Contact* c) {
     b2Fixture* fa = c->GetFixtureA();
     b2Fixture* fb = c->GetFixtureB();
     if (p_.sameCrowd(fa->GetBody(), fb->GetBody())) return;
-    auto sa = fa->GetBody()->GetUserData().pointer;
-    auto sb = fb->GetBody()->GetUserData().pointer;
-    p_.contacts_.push_back(
-        {phase, p_.slots_[sa].obj, p_.slots_[sb].obj, int(fa->GetUserData().pointer), int(fb->GetUserData().pointer)});
+    push(phase, c, int(fa->GetUserData().pointer), int(fb->GetUserData().pointer));
+  }
+  void push(ContactPhase phase, b2Contact* c, int fixtureA, int fixtureB) {
+    auto sa = c->GetFixtureA()->GetBody()->GetUserData().pointer;
+    auto sb = c->GetFixtureB()->GetBody()->GetUserData().pointer;
+    p_.contacts_.push_back({phase, p_.slots_[sa].obj, p_.slots_[sb].obj, fixtureA, fixtureB});
+  }
+
+  // The pairs a contact's feelers can make, one bit each: a feeler of A
+  // with B's fixture (bits 0 to 3), A's fixture with a feeler of B (8 to
+  // 11), a feeler of each (16 on). Feelers lie within their body's first
+  // fixture, so only that fixture's contacts can have them touch.
+  static constexpr int kFeelersOfB = 8, kFeelerPairs = 16, kMaxFeelers = 4;
+  void feel(b2Contact* c, bool touching) {
+    if (!p_.anyFeelers_) return;
+    b2Fixture* fa = c->GetFixtureA();
+    b2Fixture* fb = c->GetFixtureB();
+    const Slot& a = p_.slots_[fa->GetBody()->GetUserData().pointer];
+    const Slot& b = p_.slots_[fb->GetBody()->GetUserData().pointer];
+    if (a.feelers.empty() && b.feelers.empty()) return;
+    if (p_.sameCrowd(fa->GetBody(), fb->GetBody())) return;
+    const int ia = int(fa->GetUserData().pointer), ib = int(fb->GetUserData().pointer);
+    const bool aFeels = ia == 0 && !a.feelers.empty(), bFeels = ib == 0 && !b.feelers.empty();
+    std::uint32_t now = 0;
+    if (touching && !fa->IsSensor() && !fb->IsSensor()) {
+      const b2Transform& xa = fa->GetBody()->GetTransform();
+      const b2Transform& xb = fb->GetBody()->GetTransform();
+      if (aFeels) {
+        for (std::size_t i = 0; i < a.feelers.size(); ++i) {
+          if (b2TestOverlap(a.feelers[i].shape.get(), 0, fb->GetShape(), c->GetChildIndexB(), xa, xb)) now |= 1u << i;
+        }
+      }
+      if (bFeels) {
+        for (std::size_t j = 0; j < b.feelers.size(); ++j) {
+          if (b2TestOverlap(fa->GetShape(), c->GetChildIndexA(), b.feelers[j].shape.get(), 0, xa, xb)) {
+            now |= 1u << (kFeelersOfB + j);
+          }
+        }
+      }
+      if (aFeels && bFeels) {
+        for (std::size_t i = 0; i < a.feelers.size(); ++i) {
+          for (std::size_t j = 0; j < b.feelers.size(); ++j) {
+            if (b2TestOverlap(a.feelers[i].shape.get(), 0, b.feelers[j].shape.get(), 0, xa, xb)) {
+              now |= 1u << (kFeelerPairs + i * kMaxFeelers + j);
+            }
+          }
+        }
+      }
+    }
+    auto it = p_.feelings_.find(c);
+    const std::uint32_t before = it == p_.feelings_.end() ? 0 : it->second;
+    if (now == before) return;
+    if (now == 0) {
+      p_.feelings_.erase(it);
+    } else if (it == p_.feelings_.end()) {
+      p_.feelings_.emplace(c, now);
+    } else {
+      it->second = now;
+    }
+    for (int bit = 0; bit < 32; ++bit) {
+      const std::uint32_t m = 1u << bit;
+      if (((now ^ before) & m) == 0) continue;
+      const ContactPhase phase = (now & m) ? ContactPhase::Began : ContactPhase::Ended;
+      if (bit < kFeelersOfB) {
+        push(phase, c, a.feelers[std::size_t(bit)].fixture, ib);
+      } else if (bit < kFeelerPairs) {
+        push(phase, c, ia, b.feelers[std::size_t(bit - kFeelersOfB)].fixture);
+      } else {
+        const int pair = bit - kFeelerPairs;
+        push(phase, c, a.feelers[std::size_t(pair / kMaxFeelers)].fixture,
+             b.feelers[std::size_t(pair % kMaxFeelers)].fixture);
+      }
+    }
   }
   Physics& p_;
 };
@@ -103,27 +178,60 @@ void Physics::addBody(const Obj& obj, const BodyDef& def) {
   // The slot knows its crowd before the fixtures meet the filter.
   slots_[slot] = Slot{obj, nullptr, obj->x, obj->y, obj->rotation, def.crowd};
   b2Body* body = world_->CreateBody(&bd);
+  const auto box = [&] {
+    auto shape = std::make_shared<b2PolygonShape>();
+    const double hw = std::max(obj->width * std::abs(obj->xScale) / 2, 0.5);
+    const double hh = std::max(obj->height * std::abs(obj->yScale) / 2, 0.5);
+    shape->SetAsBox(float(hw / kUnitsPerMetre), float(hh / kUnitsPerMetre));
+    return shape;
+  };
+  const auto shapeOf = [&](const FixtureDef& f) {
+    if (f.corners.empty()) return box();
+    auto shape = std::make_shared<b2PolygonShape>();
+    std::vector<b2Vec2> pts;
+    for (const Point& p : f.corners) pts.push_back(toWorld(p.x, p.y));
+    shape->Set(pts.data(), int(pts.size()));
+    return shape;
+  };
+  // A crowd member's sensors within its solid box become feelers, if asked.
+  const auto foldable = [&](std::size_t i) {
+    const FixtureDef& f = def.fixtures[i];
+    if (!foldCrowdSensors_ || def.crowd == 0 || i == 0 || !f.sensor || def.type != BodyType::Dynamic) return false;
+    if (!def.fixtures[0].corners.empty() || def.fixtures[0].sensor) return false;
+    const double hw = std::max(obj->width * std::abs(obj->xScale) / 2, 0.5);
+    const double hh = std::max(obj->height * std::abs(obj->yScale) / 2, 0.5);
+    if (f.corners.empty()) return true;
+    return std::all_of(f.corners.begin(), f.corners.end(),
+                       [&](const Point& p) { return std::abs(p.x) <= hw && std::abs(p.y) <= hh; });
+  };
+  std::vector<Feeler> feelers;
+  std::vector<b2Fixture*> folded;
   for (std::size_t i = 0; i < def.fixtures.size(); ++i) {
     const FixtureDef& f = def.fixtures[i];
-    b2PolygonShape shape;
-    if (f.corners.empty()) {
-      const double hw = std::max(obj->width * std::abs(obj->xScale) / 2, 0.5);
-      const double hh = std::max(obj->height * std::abs(obj->yScale) / 2, 0.5);
-      shape.SetAsBox(float(hw / kUnitsPerMetre), float(hh / kUnitsPerMetre));
-    } else {
-      std::vector<b2Vec2> pts;
-      for (const Point& p : f.corners) pts.push_back(toWorld(p.x, p.y));
-      shape.Set(pts.data(), int(pts.size()));
-    }
+    const std::shared_ptr<b2PolygonShape> shape = shapeOf(f);
     b2FixtureDef fd;
-    fd.shape = &shape;
+    fd.shape = shape.get();
     fd.density = float(f.density);
     fd.friction = float(f.friction);
     fd.restitution = float(f.bounce);
     fd.isSensor = f.sensor;
     fd.userData.pointer = i;
-    body->CreateFixture(&fd);
+    b2Fixture* fixture = body->CreateFixture(&fd);
+    if (foldable(i) && feelers.size() < 4) {
+      feelers.push_back({int(i), shape});
+      anyFeelers_ = true;
+      folded.push_back(fixture);
+    }
   }
+  // The mass is the one Box2D made with every fixture; then the feelers
+  // leave the search.
+  if (!folded.empty()) {
+    b2MassData mass;
+    body->GetMassData(&mass);
+    for (b2Fixture* f : folded) body->DestroyFixture(f);
+    body->SetMassData(&mass);
+  }
+  slots_[slot].feelers = std::move(feelers);
   slots_[slot].body = body;
   obj->bodySlot = int(slot);
 }

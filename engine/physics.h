@@ -1,11 +1,15 @@
 #pragma once
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "display.h"
 
 class b2World;
 class b2Body;
+class b2Shape;
+class b2Contact;
 
 namespace eng {
 
@@ -85,17 +89,36 @@ public:
   Point velocity(const DisplayObject& obj) const;
   void setVelocity(DisplayObject& obj, Point v);
   std::size_t bodyCount() const;
+  // From now on, the sensors of a crowd member that lie within its first
+  // fixture (a solid box of the object's size) get no place of their own in
+  // the world's collision search: their contacts are found from the box's,
+  // by testing the sensor's shape wherever the box touches something, and
+  // reported as their own, in the same steps and as often (such a sensor
+  // only never meets another body's sensor fixtures). The body keeps the
+  // mass it has with them as fixtures. At most four sensors a body are
+  // folded. A crowd of many members so has half the entries in the search,
+  // and a round of the game takes about 0.7 of the CPU; but Box2D then meets
+  // the crowd's contacts in another order, and piles settle otherwise. Off
+  // unless asked for: the game's rounds are measured with the sensors as
+  // fixtures.
+  void foldCrowdSensors(bool on) { foldCrowdSensors_ = on; }
 
   // One step of `dtMs`, then the contact reports; does nothing while stopped.
   void step(double dtMs);
 
 private:
+  // A sensor folded into its body's first fixture (foldCrowdSensors).
+  struct Feeler {
+    int fixture;                     // its index in the body's fixture list
+    std::shared_ptr<b2Shape> shape;  // in the body's frame, metres
+  };
   struct Slot {
     std::weak_ptr<DisplayObject> obj;
     b2Body* body = nullptr;
     double x = 0, y = 0, rotation = 0;  // where the body was last put
     int crowd = 0;
     bool aside = false;
+    std::vector<Feeler> feelers;
   };
   struct Contact {
     ContactPhase phase;
@@ -119,7 +142,11 @@ private:
   std::vector<Slot> slots_;
   std::vector<std::size_t> freeSlots_;
   std::vector<Contact> contacts_;
+  // Which feeler pairs of a touching contact touch now, one bit a pair.
+  std::unordered_map<const b2Contact*, std::uint32_t> feelings_;
   bool running_ = false;
+  bool foldCrowdSensors_ = false;
+  bool anyFeelers_ = false;  // once a body has had one
 };
 
 }  // namespace eng

@@ -196,6 +196,73 @@ TEST_F(Physics, CrowdMembersPushEachOtherButReportOnlyOutsiders) {
   }
 }
 
+// The same small crowd played twice, its feet once as sensor fixtures and
+// once folded into the boxes: three members dropped onto a ledge and the
+// floor (one walks off the ledge as a tween moves it), an outsider of its
+// own mass that slides into them (how far they go together tells the
+// masses apart), and a kinematic bullet that sweeps through them and back. Every report, the feet's included, comes
+// in the same frames; the order within a frame is Box2D's own.
+TEST(FoldedSensors, ReportWhatTheirFixturesWouldAndKeepTheMass) {
+  const auto play = [](bool fold) {
+    eng::Engine e{quietOptions()};
+    e.physics.start();
+    e.physics.foldCrowdSensors(fold);
+    std::vector<std::string> log;
+    std::vector<eng::Obj> all;
+    const auto add = [&](const char* name, double x, double y, eng::Size size, BodyDef def) {
+      auto o = e.display.newRect(0, size, {});
+      o->name = name;
+      o->x = x;
+      o->y = y;
+      o->onCollision = [&log, &e](const eng::CollisionEvent& c) {
+        log.push_back(std::to_string(e.clock.now()) + (c.phase == ContactPhase::Began ? " began " : " ended ") +
+                      c.self->name + "/" + std::to_string(c.selfFixture) + " " + c.other->name + "/" +
+                      std::to_string(c.otherFixture));
+      };
+      e.physics.addBody(o, def);
+      all.push_back(o);
+      return o;
+    };
+    const BodyDef member{.type = BodyType::Dynamic,
+                         .fixtures = {FixtureDef{.friction = 0},
+                                      FixtureDef{.corners = {{10, 0}, {10, 10}, {-10, 10}, {-10, 0}}, .sensor = true}},
+                         .fixedRotation = true,
+                         .crowd = 1};
+    add("floor", 240, 300, {480, 20}, {.type = BodyType::Static});
+    add("ledge", 100, 200, {80, 10}, {.type = BodyType::Static});
+    auto walker = add("walker", 80, 180, {22, 20}, member);
+    add("low", 240, 270, {22, 20}, member);
+    add("high", 245, 230, {22, 20}, member);
+    auto bullet =
+        add("bullet", 400, 270, {60, 60}, {.type = BodyType::Kinematic, .fixtures = {FixtureDef{.friction = 0}}});
+    auto outsider = add("outsider", 20, 280, {22, 20},
+                        {.type = BodyType::Dynamic, .fixtures = {FixtureDef{.friction = 0}}, .fixedRotation = true});
+    e.physics.setVelocity(*outsider, {90, 0});
+    e.tweens.to(0, walker, {.time = 800, .delay = 300, .x = 180});
+    for (int i = 0; i < 3; ++i) {
+      e.tweens.to(0, bullet, {.time = 200, .delay = 1500 + 600 * i, .x = 230});
+      e.tweens.to(0, bullet, {.time = 200, .delay = 1800 + 600 * i, .x = 400});
+    }
+    std::vector<std::string> frames;
+    while (e.clock.now() < 4000) {
+      e.frame();
+      std::sort(log.begin(), log.end());
+      frames.insert(frames.end(), log.begin(), log.end());
+      log.clear();
+    }
+    for (const auto& o : all) frames.push_back(o->name + " at " + std::to_string(o->x) + "," + std::to_string(o->y));
+    return frames;
+  };
+  const std::vector<std::string> sensors = play(false), folded = play(true);
+  EXPECT_EQ(folded, sensors);
+  const auto heard = [&](const std::string& what) {
+    return std::count_if(sensors.begin(), sensors.end(), [&](const std::string& l) { return l.ends_with(what); });
+  };
+  EXPECT_GE(heard("bullet/0 low/1"), 3) << "each sweep meets the feet";
+  EXPECT_GE(heard("floor/0 walker/1"), 1) << "the walker lands on its feet";
+  EXPECT_EQ(heard("high/1 low/0") + heard("low/1 high/0"), 0) << "feet never meet the crowd";
+}
+
 // Two boxes stacked on the floor: one set aside still carries the other; with
 // both set aside the upper one drops through to the floor, and each still
 // meets the floor and a bullet as before.
