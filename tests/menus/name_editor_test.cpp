@@ -40,6 +40,10 @@ protected:
     engine->frame([&] { engine->feed({.isKey = true, .key = key, .keyPhase = eng::KeyPhase::Up}); });
   }
   std::string shown() { return obj("nameTyped")->text; }
+  void TearDown() override {
+    editor.reset();  // before the engine it types into
+    Menus::TearDown();
+  }
 
   std::unique_ptr<NameEditor> editor;
   std::vector<std::string> answers;

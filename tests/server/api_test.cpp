@@ -318,7 +318,8 @@ TEST_P(BoardApiTest, AKilledServerLeavesEveryRoundWholeInOrOut) {
         const Reply ticket = own.post("/api/v1/tickets", {{"player", key}});
         if (ticket.status != 200) return;  // killed
         const Reply r = own.submit(key, "K" + std::to_string(t * kEach + i), ticket.body["ticket"],
-                                   madeUpReplay(ticket.body["wallclock"], "6666 666"));
+                                   // each its own file: two tickets may draw the same wall clock
+                                   madeUpReplay(ticket.body["wallclock"], "6666 666", "level1", 5 + t * kEach + i));
         if (r.status != 201) return;
         const std::lock_guard lock(mutex);
         acceptedIds.push_back(r.body["id"]);

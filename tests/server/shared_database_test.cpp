@@ -40,7 +40,8 @@ TEST(SharedDatabase, TwoServersOnOnePostgresKeepOneBoard) {
   for (int i = 0; i < 20; ++i) {
     const std::string key = playerKey(10 + i);
     const json ticket = a->client.ticket(key);
-    const std::string replay = madeUpReplay(ticket["wallclock"], "6666 666");
+    // Each round's own file: two tickets may draw the same wall clock.
+    const std::string replay = madeUpReplay(ticket["wallclock"], "6666 666", "level1", 5 + i);
     auto send = [&](BoardServer& s) {
       BoardClient own(s.process.port());
       return own.submit(key, "R" + std::to_string(i), ticket["ticket"], replay);
@@ -58,7 +59,7 @@ TEST(SharedDatabase, TwoServersOnOnePostgresKeepOneBoard) {
     const json ticket = (p ? b : a)->client.ticket(key);
     claims.push_back(std::async(std::launch::async, [&, key, ticket, p] {
       BoardClient own((p ? b : a)->process.port());
-      return own.submit(key, "Same", ticket["ticket"], madeUpReplay(ticket["wallclock"], "6666 666"));
+      return own.submit(key, "Same", ticket["ticket"], madeUpReplay(ticket["wallclock"], "6666 666", "level1", 30 + p));
     }));
   }
   const Reply c0 = claims[0].get(), c1 = claims[1].get();

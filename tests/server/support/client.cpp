@@ -40,7 +40,8 @@ json BoardClient::ticket(const std::string& key) {
 std::string madeUpReplay(long long wallclock, const std::string& size, const std::string& level, int inputLines) {
   std::string text = std::string("tunnel-gunner replay 1\nversion ") + eng::kGameVersion + "\nlevel " + level +
                      "\nwallclock " + std::to_string(wallclock) + "\nsize " + size + "\nstart 0 boot\n";
-  for (int i = 0; i < inputLines; ++i) text += std::to_string(4000 + 100 * i) + " touch began 30 295 1\n";
+  // Up to 100 lines fit before the end, so a count can tell made-up rounds apart.
+  for (int i = 0; i < inputLines; ++i) text += std::to_string(4000 + 10 * i) + " touch began 30 295 1\n";
   return text + "end 5000\noutcome won 160 5300 40\n";
 }
 
