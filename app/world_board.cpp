@@ -35,6 +35,7 @@ constexpr eng::Ms kFirstRetry = 5000, kLongestRetry = 300000;
 constexpr std::size_t kLongestPending = 512 * 1024;
 constexpr int kMostRenames = 3;
 constexpr double kPanelTextWidth = 236;  // inside the win panel's frame
+constexpr double kPanelTextBelow = 99;   // from the win panel's middle, under its story line
 
 const char* boardOf(const std::string& level) {
   if (level == "level1") return "easy";
@@ -282,14 +283,21 @@ void WorldBoard::showOnPanel(const Sending& round, const std::string& text) {
   if (!panelText_ || panelText_->removed()) {
     panelText_ = scene->text(text, "Digitalt.ttf", 14, eng::Color{255, 220, 120, 255});
     panelText_->name = "worldRankText";
-    panelText_->x = eng::StageFrame::cx;
-    panelText_->y = eng::StageFrame::cy + 99;
   } else {
     engine.display.setText(*panelText_, text);
   }
+  // On the win panel, under its story line, wherever the screen's shape has
+  // put the panel and at its size.
+  const eng::DisplayObject* panel = nullptr;
+  engine.display.forEachOwned(scene->id(), [&panel](eng::DisplayObject& o) {
+    if (o.name == "winPanel") panel = &o;
+  });
+  eng::Transform at{.tx = eng::StageFrame::cx, .ty = eng::StageFrame::cy};
+  if (panel) at = eng::Display::worldTransform(*panel);
+  panelText_->x = at.tx;
+  panelText_->y = at.ty + kPanelTextBelow * at.d;
   // A long reason is made smaller to stay inside the panel.
-  const double scale = panelText_->width > kPanelTextWidth ? kPanelTextWidth / panelText_->width : 1.0;
-  panelText_->xScale = panelText_->yScale = scale;
+  panelText_->xScale = panelText_->yScale = std::min(at.d, kPanelTextWidth * at.d / std::max(1.0, panelText_->width));
 }
 
 void WorldBoard::resendPending() {
