@@ -89,7 +89,10 @@ TEST(GameBoard, AWonRoundWithATicketIsSentRankedAndShownOnTheWinPanel) {
   BoardServer server((dir.path() / "boards.db").string(), dir.path() / "server.log");
   const GameRun run = playGoodRound(dir.path(), dir.path() / "save", boardAt(server.process.port()));
   ASSERT_EQ(run.status, 0) << run.log;
-  EXPECT_NE(run.dump.find("\"worldRankText\""), std::string::npos);
+  // The answer is on the win panel, which the screen's shape may have moved off the middle.
+  const json end = json::parse(run.dump);
+  ASSERT_TRUE(end["objects"].contains("worldRankText")) << run.dump;
+  EXPECT_EQ(end["objects"]["worldRankText"]["x"], end["objects"]["winPanel"]["x"]);
   EXPECT_NE(run.log.find("world board: the round is #1"), std::string::npos) << run.log;
   const Reply board = server.client.get("/api/v1/boards/easy?limit=10");
   ASSERT_EQ(board.status, 200);
@@ -146,7 +149,10 @@ TEST(GameBoard, ARoundThatCannotBeSentWaitsInPendingAndGoesAtTheNextStart) {
     return playGoodRound(dir.path(), save, boardAt(broken.port));
   }();
   ASSERT_EQ(run.status, 0) << run.log;
-  EXPECT_NE(run.dump.find("\"worldRankText\""), std::string::npos);
+  // The answer is on the win panel, which the screen's shape may have moved off the middle.
+  const json end = json::parse(run.dump);
+  ASSERT_TRUE(end["objects"].contains("worldRankText")) << run.dump;
+  EXPECT_EQ(end["objects"]["worldRankText"]["x"], end["objects"]["winPanel"]["x"]);
   EXPECT_NE(run.log.find("it waits in pending/"), std::string::npos) << run.log;
   ASSERT_EQ(pendingRounds(save), 1u);
   EXPECT_EQ(server.client.get("/api/v1/boards/easy").body["total"], 0);
