@@ -28,11 +28,12 @@ void PlaybackKeys::apply(PlaybackControl control) {
 
 void PlaybackKeys::handle(const SDL_Event& e) {
   if (e.type == SDL_QUIT) leave = true;
+  // The back key leaves as it lifts, as it acts in the game: a lift that came
+  // after the leave would reach the game the watcher goes back to, as its back key.
+  const SDL_Keycode key = e.key.keysym.sym;
+  if (e.type == SDL_KEYUP && (key == SDLK_ESCAPE || key == SDLK_AC_BACK)) return apply(PlaybackControl::Leave);
   if (e.type != SDL_KEYDOWN || e.key.repeat) return;
-  switch (e.key.keysym.sym) {
-    case SDLK_ESCAPE:
-    case SDLK_AC_BACK:
-      return apply(PlaybackControl::Leave);
+  switch (key) {
     case SDLK_SPACE:
     case SDLK_p:
       return apply(PlaybackControl::Pause);

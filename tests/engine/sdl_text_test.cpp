@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/replay_view.h"
 #include "engine/sdl_events.h"
 #include "engine_fixture.h"
 
@@ -62,6 +63,28 @@ TEST_F(SdlText, BackspaceIsTheBackKeyUntilAFieldIsOpenThenItDeletesAndHeldDelete
   EXPECT_FALSE(SDL_IsTextInputActive());
   EXPECT_EQ(heard, (std::vector<std::string>{"listener back", "listener back", "typed Ann", "field backspace",
                                              "field backspace", "listener back"}));
+}
+
+// A watched round's keys: the back key leaves as it lifts, so that its lift
+// never reaches the game the watcher goes back to; the others act as they go down.
+TEST(PlaybackKeys, EscapeLeavesOnItsLiftAndTheOthersOnTheirPress) {
+  eng::PlaybackKeys keys;
+  const auto press = [&keys](SDL_Keycode sym, bool down, bool repeat = false) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.sym = sym;
+    e.key.repeat = repeat ? 1 : 0;
+    keys.handle(e);
+  };
+  press(SDLK_SPACE, true);
+  press(SDLK_SPACE, true, true);  // held: one press
+  EXPECT_TRUE(keys.paused);
+  press(SDLK_4, true);
+  EXPECT_EQ(keys.speed, 4);
+  press(SDLK_ESCAPE, true);
+  EXPECT_FALSE(keys.leave) << "not while it is held";
+  press(SDLK_ESCAPE, false);
+  EXPECT_TRUE(keys.leave);
 }
 
 }  // namespace
