@@ -125,7 +125,20 @@ try:
         assert state()["state"]["worldTabShown"] is True
         chrome.screenshot(os.path.join(work, "world-tab.png"))
         assert "GET /api/v1/boards/easy 200" in server_log(), server_log()
-        name = state()["state"]["playerName"]
+        assert state()["state"]["playerName"].startswith("Gunner-")
+
+        step("the name is typed on the keyboard in the page, over its selected default")
+        tap(122, 24)  # the name button
+        chrome.wait_for("the name editor", lambda: "nameTyped" in objects(), STEP_TIMEOUT)
+        for ch in "Zed":
+            chrome.send("Input.dispatchKeyEvent", type="keyDown", key=ch, code="Key" + ch.upper(), text=ch,
+                        windowsVirtualKeyCode=ord(ch.upper()))
+            chrome.send("Input.dispatchKeyEvent", type="keyUp", key=ch, code="Key" + ch.upper(),
+                        windowsVirtualKeyCode=ord(ch.upper()))
+        chrome.key("Enter", "Enter", 13)
+        chrome.wait_for("the name kept", lambda: state()["state"].get("playerName") == "Zed"
+                        and "nameTyped" not in objects(), STEP_TIMEOUT)
+        name = "Zed"
 
         step("a won round waiting in the page's save folder is sent by the page's next start")
         key = chrome.evaluate("FS.readFile('/save/player.key', {encoding: 'utf8'}).trim()")
