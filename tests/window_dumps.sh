@@ -1,6 +1,15 @@
 # Reading the state of a game running in a real window, for the window tests
-# (sourced). The caller sets `work` (its folder), `pid` (the game, started
-# with --dump-on-signal "$work/dump.json") and defines `fail MESSAGE`.
+# (sourced). The caller sets `check` (its name in messages), `work` (its
+# folder, with the game's output in game.log) and `pid` (the game, started
+# with --dump-on-signal "$work/dump.json").
+
+# fail MESSAGE: says why, with the last dump's start and the game's last lines.
+fail() {
+  echo "$check: $*" >&2
+  if [ -f "$work/dump.json" ]; then head -c 400 "$work/dump.json" >&2; fi
+  tail -5 "$work/game.log" >&2
+  exit 1
+}
 
 # Asks the game for a dump with SIGUSR1 and waits for it to be written.
 dump() {

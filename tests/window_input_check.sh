@@ -27,12 +27,7 @@ SDL_AUDIODRIVER=dummy "$game" --data-dir "$work/save" --size 960x640 --dump-on-s
 pid=$!
 trap 'kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; true' EXIT
 
-fail() {
-  echo "window test: $*" >&2
-  if [ -f "$work/dump.json" ]; then head -c 400 "$work/dump.json" >&2; fi
-  tail -5 "$work/game.log" >&2
-  exit 1
-}
+check="window test"
 # shellcheck source=window_dumps.sh
 source "$(dirname "$0")/window_dumps.sh"
 width_is() { [ "$(field pixelWidth)" = "$1" ]; }

@@ -23,11 +23,7 @@ env "${window_env[@]}" "$game" --data-dir "$work/save" --size 960x640 --dump-on-
 pid=$!
 trap 'kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; true' EXIT
 
-fail() {
-  echo "window replay test: $*" >&2
-  tail -5 "$work/game.log" >&2
-  exit 1
-}
+check="window replay test"
 # shellcheck source=window_dumps.sh
 source "$(dirname "$0")/window_dumps.sh"
 

@@ -194,11 +194,7 @@ TEST(GameBoard, ATakenNameIsReportedAndTheRoundGoesUnderANewOne) {
   const fs::path save = dir.path() / "save";
   BoardServer server((dir.path() / "boards.db").string(), dir.path() / "server.log");
   // Another player holds "Ann".
-  const json t = server.client.ticket(playerKey(7));
-  ASSERT_EQ(
-      server.client.submit(playerKey(7), "Ann", t["ticket"], recordGoodRound(dir.path(), "level1", t["wallclock"]))
-          .status,
-      201);
+  ASSERT_TRUE(anotherPlayerHolds(server, dir.path(), "Ann"));
   fs::create_directories(save);
   writeFile(save / "settings", "name Ann\n");
   const GameRun run = playGoodRound(dir.path(), save, boardAt(server.process.port()));

@@ -18,4 +18,10 @@ std::string playerKey(int n) {
   return key;
 }
 
+bool anotherPlayerHolds(BoardServer& server, const std::filesystem::path& dir, const std::string& name) {
+  const nlohmann::json t = server.client.ticket(playerKey(7));
+  return server.client.submit(playerKey(7), name, t["ticket"], recordGoodRound(dir, "level1", t["wallclock"])).status ==
+         201;
+}
+
 }  // namespace servertest

@@ -34,4 +34,8 @@ struct BoardServer {
 // Player keys: 32 hex digits each.
 std::string playerKey(int n);
 
+// Another player (key 7) takes `name` on the board with a won round of the
+// good player's; the round is recorded in `dir`. False when the board refused it.
+bool anotherPlayerHolds(BoardServer& server, const std::filesystem::path& dir, const std::string& name);
+
 }  // namespace servertest
